@@ -1,0 +1,13 @@
+#include "geometry/Extended.h"
+
+#include <limits>
+
+int32_t TruncToInt(TExtended v)
+{
+    // The comparisons are false for NaN, which therefore falls through to the lowest value.
+    if (v >= static_cast<TExtended>(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    if (v > static_cast<TExtended>(std::numeric_limits<int32_t>::min()) - 1.0L)
+        return static_cast<int32_t>(v);
+    return std::numeric_limits<int32_t>::min();
+}

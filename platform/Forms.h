@@ -1,0 +1,182 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/Classes.h"
+#include "platform/ExtCtrls.h"
+#include "platform/Graphics.h"
+#include "platform/SysUtils.h"
+#include "platform/Types.h"
+
+using TCloseEvent = std::function<void(TObject*, TCloseAction&)>;
+using TKeyEvent = std::function<void(TObject*, uint16_t&, TShiftState)>;
+using TMouseEvent = std::function<void(TObject*, TMouseButton, TShiftState, int, int)>;
+using TMouseMoveEvent = std::function<void(TObject*, TShiftState, int, int)>;
+
+// A form's stored settings, what a form resource holds: window properties, the handlers by
+// method, and one child timer. The base form applies them while it is constructed.
+template <class T>
+struct TFormResource {
+    const char* Name;
+    TBorderStyle BorderStyle;
+    TWindowState WindowState;
+    const char* Caption;
+    TColor Color;
+    bool KeyPreview;
+    bool OldCreateOrder;
+    TRect Bounds;  // position and client size, unused while maximised
+    void (T::*OnClose)(TObject*, TCloseAction&);
+    void (T::*OnKeyDown)(TObject*, uint16_t&, TShiftState);
+    void (T::*OnMouseDown)(TObject*, TMouseButton, TShiftState, int, int);
+    void (T::*OnMouseMove)(TObject*, TShiftState, int, int);
+    struct {
+        const char* Name;
+        bool Enabled;
+        unsigned Interval;
+        void (T::*OnTimer)(TObject*);
+    } Timer;
+};
+
+class TForm : public TComponent {
+public:
+    template <class T>
+    TForm(TComponent* owner, const TFormResource<T>& res, T* self);
+    ~TForm() override;
+
+    const std::string& Caption() const { return CaptionValue; }
+    TBorderStyle BorderStyle() const { return BorderStyleValue; }
+    TWindowState WindowState() const { return WindowStateValue; }
+    TColor Color() const { return ColorValue; }
+    bool KeyPreview() const { return KeyPreviewValue; }
+    bool Visible() const { return VisibleValue; }
+    // The window's client area, screen-sized: what the canvas draws on and the screen shows.
+    TCanvas* Canvas() { return &CanvasValue; }
+    TPixelBuffer& WindowPixels() { return Window; }
+
+    // Runs OnClose; for the main form a close that is not refused ends the application.
+    void Close();
+
+    TCloseEvent OnClose;
+    TKeyEvent OnKeyDown;
+    TMouseEvent OnMouseDown;
+    TMouseMoveEvent OnMouseMove;
+
+    // Entry points of the message dispatch, each inside the application's exception guard.
+    void DispatchKeyDown(uint16_t key, TShiftState shift);
+    void DispatchMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    void DispatchMouseMove(TShiftState shift, int x, int y);
+    void DispatchClose();
+
+    void Show();
+
+private:
+    void ApplyCommon(const char* name, TBorderStyle border, TWindowState state, const char* caption,
+                     TColor color, bool keyPreview);
+    TTimer* MakeTimer(const char* name, bool enabled, unsigned interval);
+
+    std::string CaptionValue;
+    TBorderStyle BorderStyleValue = bsSizeable;
+    TWindowState WindowStateValue = wsNormal;
+    TColor ColorValue = clBlack;
+    bool KeyPreviewValue = false;
+    bool VisibleValue = false;
+    TPixelBuffer Window;
+    TCanvas CanvasValue{&Window};
+};
+
+template <class T>
+TForm::TForm(TComponent* owner, const TFormResource<T>& res, T* self) : TComponent(owner)
+{
+    ApplyCommon(res.Name, res.BorderStyle, res.WindowState, res.Caption, res.Color, res.KeyPreview);
+    // Handlers are bound to the derived form's methods; they run only after construction.
+    if (res.OnClose)
+        OnClose = [self, m = res.OnClose](TObject* s, TCloseAction& a) { (self->*m)(s, a); };
+    if (res.OnKeyDown)
+        OnKeyDown = [self, m = res.OnKeyDown](TObject* s, uint16_t& k, TShiftState sh) {
+            (self->*m)(s, k, sh);
+        };
+    if (res.OnMouseDown)
+        OnMouseDown = [self, m = res.OnMouseDown](TObject* s, TMouseButton b, TShiftState sh, int x,
+                                                  int y) { (self->*m)(s, b, sh, x, y); };
+    if (res.OnMouseMove)
+        OnMouseMove = [self, m = res.OnMouseMove](TObject* s, TShiftState sh, int x, int y) {
+            (self->*m)(s, sh, x, y);
+        };
+    if (res.Timer.Name) {
+        TTimer* t = MakeTimer(res.Timer.Name, res.Timer.Enabled, res.Timer.Interval);
+        if (res.Timer.OnTimer)
+            t->OnTimer = [self, m = res.Timer.OnTimer](TObject* s) { (self->*m)(s); };
+    }
+}
+
+class TScreen {
+public:
+    int Width() const;
+    int Height() const;
+};
+extern TScreen* Screen;
+
+class TApplication : public TComponent {
+public:
+    TApplication();
+    ~TApplication() override;
+
+    void Initialize();
+    // Allocates the form, stores it in ref before its constructor runs, constructs it with the
+    // application as owner (ref goes back to null if that throws), makes the first form the
+    // main form and creates its window, still hidden.
+    template <class T>
+    void CreateForm(T*& ref);
+    // Shows the main form and dispatches messages until the application is terminated.
+    void Run();
+    void ShowException(const std::exception* e);
+    void Terminate() { TerminatedValue = true; }
+    bool Terminated() const { return TerminatedValue; }
+    TForm* MainForm() const { return MainFormValue; }
+    std::vector<TTimer*>& Timers() { return TimerList; }
+
+    // Runs one dispatched message; an exception it raises is shown and the loop goes on.
+    template <class F>
+    void Guard(F&& handler)
+    {
+        try {
+            handler();
+        } catch (const std::exception& e) {
+            ShowException(&e);
+        }
+    }
+
+    // Destroys the forms and resets the references CreateForm filled in.
+    void DestroyForms();
+
+private:
+    void Adopt(TForm* form, std::function<void()> clearRef);
+
+    bool TerminatedValue = false;
+    bool Initialized = false;
+    TForm* MainFormValue = nullptr;
+    std::vector<std::function<void()>> ClearRefs;
+    std::vector<TTimer*> TimerList;
+};
+extern TApplication* Application;
+
+template <class T>
+void TApplication::CreateForm(T*& ref)
+{
+    void* memory = ::operator new(sizeof(T));
+    ref = static_cast<T*>(memory);
+    try {
+        // The form's fields start at zero through their own initialisers: zeroing the storage
+        // first would be a dead store the compiler may drop.
+        ref = new (memory) T(this);
+    } catch (...) {
+        ref = nullptr;
+        ::operator delete(memory);
+        throw;
+    }
+    Adopt(ref, [&ref] { ref = nullptr; });
+}

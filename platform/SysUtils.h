@@ -1,0 +1,16 @@
+#pragma once
+#include <stdexcept>
+#include <string>
+
+// The base of every error the platform raises; the entry point and the message dispatch catch it.
+class Exception : public std::runtime_error {
+public:
+    explicit Exception(const std::string& message) : std::runtime_error(message) {}
+    std::string Message() const { return what(); }
+};
+
+// Raised when a window-system resource (display, window, timer) cannot be had.
+class EOutOfResources : public Exception {
+public:
+    using Exception::Exception;
+};

@@ -1,0 +1,29 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/PixelBuffer.h"
+#include "platform/Types.h"
+
+// The caller's side of the headless backend: it sets the screen, then injects ticks and input
+// into the application's main form as the message loop of a real window would, and reads what
+// the window shows.
+namespace Headless {
+// The size the screen reports from now on (at least 1 x 1). Default 1024 x 768.
+void SetScreenSize(int width, int height);
+// One timer tick: every enabled timer fires once, in creation order.
+void Tick();
+void MouseMove(TShiftState shift, int x, int y);
+void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+void KeyDown(uint16_t key, TShiftState shift);
+// A close request from outside, as a window manager or a signal would send.
+void CloseRequest();
+// The window's pixels as the screen would show them (the main form's client area).
+const TPixelBuffer& Window();
+// Every message shown so far (exceptions caught by the dispatch or by the entry point).
+const std::vector<std::string>& Messages();
+void ClearMessages();
+// When false, shown messages are only recorded, not also printed on standard error.
+void SetEcho(bool echo);
+}  // namespace Headless

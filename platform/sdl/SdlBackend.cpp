@@ -1,0 +1,272 @@
+// The real-window backend, on SDL2. It supports:
+// - one borderless window covering the primary display (fullscreen-desktop), hidden until shown;
+// - the screen size of the primary display;
+// - timer ticks on the UI thread from the event loop, without backlog;
+// - Esc and other keys as virtual-key codes, with Shift/Ctrl/Alt;
+// - mouse moves with the held buttons, button presses;
+// - close requests from the window manager, SIGINT and SIGTERM (SDL posts them as quit events);
+// - presenting only the part of the window that changed (the whole after an expose);
+// - exception messages on standard error and, when a display is up, in a message box.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/Backend.h"
+#include "platform/Forms.h"
+
+namespace {
+
+struct TSdlState {
+    bool VideoUp;
+    SDL_Window* Window;
+    TForm* Form;
+    bool NeedFullUpdate;
+};
+
+// Trivially destructible, so it outlives every static destructor that may still call in.
+TSdlState Sdl{};
+
+uint16_t VirtualKey(SDL_Keycode k)
+{
+    if (k == SDLK_ESCAPE)
+        return 27;
+    if (k == SDLK_RETURN)
+        return 13;
+    if (k == SDLK_SPACE)
+        return 32;
+    if (k == SDLK_BACKSPACE)
+        return 8;
+    if (k == SDLK_TAB)
+        return 9;
+    if (k >= SDLK_a && k <= SDLK_z)
+        return uint16_t('A' + (k - SDLK_a));
+    if (k >= SDLK_0 && k <= SDLK_9)
+        return uint16_t('0' + (k - SDLK_0));
+    return 0;
+}
+
+TShiftState ShiftState(Uint32 buttons)
+{
+    TShiftState s;
+    const SDL_Keymod mod = SDL_GetModState();
+    if (mod & KMOD_SHIFT)
+        s << ssShift;
+    if (mod & KMOD_CTRL)
+        s << ssCtrl;
+    if (mod & KMOD_ALT)
+        s << ssAlt;
+    if (buttons & SDL_BUTTON_LMASK)
+        s << ssLeft;
+    if (buttons & SDL_BUTTON_RMASK)
+        s << ssRight;
+    if (buttons & SDL_BUTTON_MMASK)
+        s << ssMiddle;
+    return s;
+}
+
+// Copies what changed in the form's window pixels to the window surface and shows it.
+void Present()
+{
+    if (!Sdl.Window || !Sdl.Form || !Sdl.Form->Visible())
+        return;
+    TPixelBuffer& pixels = Sdl.Form->WindowPixels();
+    if (!Sdl.NeedFullUpdate && IsEmpty(pixels.Changed))
+        return;
+    SDL_Surface* surface = SDL_GetWindowSurface(Sdl.Window);
+    if (!surface)
+        return;
+    TRect area = Sdl.NeedFullUpdate ? pixels.Bounds() : pixels.Changed;
+    area = Intersect(area, TRect{0, 0, surface->w, surface->h});
+    pixels.Changed = EmptyRect();
+    if (IsEmpty(area)) {
+        Sdl.NeedFullUpdate = false;
+        return;
+    }
+    if (SDL_MUSTLOCK(surface))
+        SDL_LockSurface(surface);
+    auto* dst = static_cast<Uint8*>(surface->pixels) + area.Top * surface->pitch +
+                area.Left * surface->format->BytesPerPixel;
+    const uint32_t* src = pixels.Row(area.Top) + area.Left;
+    SDL_ConvertPixels(area.Right - area.Left, area.Bottom - area.Top, SDL_PIXELFORMAT_RGB888, src,
+                      pixels.Width * 4, surface->format->format, dst, surface->pitch);
+    if (SDL_MUSTLOCK(surface))
+        SDL_UnlockSurface(surface);
+    if (Sdl.NeedFullUpdate) {
+        SDL_UpdateWindowSurface(Sdl.Window);
+    } else {
+        SDL_Rect r{area.Left, area.Top, area.Right - area.Left, area.Bottom - area.Top};
+        SDL_UpdateWindowSurfaceRects(Sdl.Window, &r, 1);
+    }
+    Sdl.NeedFullUpdate = false;
+}
+
+void HandleEvent(const SDL_Event& e)
+{
+    TForm* form = Sdl.Form;
+    if (!form)
+        return;
+    switch (e.type) {
+    case SDL_QUIT:
+        form->DispatchClose();
+        break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+            form->DispatchClose();
+        else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                 e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                 e.window.event == SDL_WINDOWEVENT_SHOWN)
+            Sdl.NeedFullUpdate = true;
+        break;
+    case SDL_KEYDOWN:
+        if (uint16_t key = VirtualKey(e.key.keysym.sym))
+            form->DispatchKeyDown(key, ShiftState(SDL_GetMouseState(nullptr, nullptr)));
+        break;
+    case SDL_MOUSEMOTION:
+        form->DispatchMouseMove(ShiftState(e.motion.state), e.motion.x, e.motion.y);
+        break;
+    case SDL_MOUSEBUTTONDOWN: {
+        const TMouseButton b = e.button.button == SDL_BUTTON_RIGHT    ? mbRight
+                               : e.button.button == SDL_BUTTON_MIDDLE ? mbMiddle
+                                                                      : mbLeft;
+        form->DispatchMouseDown(b, ShiftState(SDL_GetMouseState(nullptr, nullptr)), e.button.x,
+                                e.button.y);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// Fires every timer that is due and returns how long the loop may wait for the next (-1: none).
+int RunTimers(TApplication& app)
+{
+    const uint64_t now = SDL_GetTicks64();
+    int wait = -1;
+    // Copy: a handler may create or destroy timers.
+    const std::vector<TTimer*> timers = app.Timers();
+    for (TTimer* t : timers) {
+        if (app.Terminated())
+            break;
+        if (!t->Enabled())
+            continue;
+        if (t->NextDue == 0)
+            t->NextDue = now + std::max(1u, t->Interval());
+        if (now >= t->NextDue) {
+            // The next tick counts from now: a slow frame delays it instead of queueing more.
+            t->NextDue = now + std::max(1u, t->Interval());
+            t->Fire();
+        }
+        const uint64_t left = t->NextDue > now ? t->NextDue - now : 0;
+        wait = wait < 0 ? int(left) : std::min(wait, int(left));
+    }
+    return wait;
+}
+
+}  // namespace
+
+namespace Backend {
+
+void Initialize()
+{
+    if (Sdl.VideoUp)
+        return;
+    // Pointer positions must stay on the window: no automatic capture while a button is held.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        throw EOutOfResources(std::string("Tessarine needs a graphical display, and none could "
+                                          "be opened (") +
+                              SDL_GetError() + "). Set DISPLAY or run it on a desktop.");
+    Sdl.VideoUp = true;
+    // Without a GPU, SDL's X11 window surface would go through software OpenGL, which costs
+    // more than a whole tick at 1080p; the plain X11 framebuffer path is far cheaper.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+void Shutdown()
+{
+    if (Sdl.Window)
+        SDL_DestroyWindow(Sdl.Window);
+    Sdl.Window = nullptr;
+    if (Sdl.VideoUp)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    Sdl.VideoUp = false;
+    SDL_Quit();
+}
+
+TPoint ScreenSize()
+{
+    SDL_Rect r;
+    if (!Sdl.VideoUp || SDL_GetDisplayBounds(0, &r) != 0)
+        throw EOutOfResources(std::string("cannot read the screen size: ") + SDL_GetError());
+    return TPoint{r.w, r.h};
+}
+
+void CreateWindow(TForm& form)
+{
+    SDL_Rect r;
+    if (SDL_GetDisplayBounds(0, &r) != 0)
+        throw EOutOfResources(std::string("cannot read the screen size: ") + SDL_GetError());
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    if (form.BorderStyle() == bsNone)
+        flags |= SDL_WINDOW_BORDERLESS;
+    if (form.WindowState() == wsMaximized)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    Sdl.Window = SDL_CreateWindow(form.Caption().c_str(), r.x, r.y, r.w, r.h, flags);
+    if (!Sdl.Window)
+        throw EOutOfResources(std::string("cannot create the window: ") + SDL_GetError());
+    Sdl.Form = &form;
+    Sdl.NeedFullUpdate = true;
+}
+
+void ShowWindow(TForm& form)
+{
+    if (Sdl.Form != &form || !Sdl.Window)
+        return;
+    SDL_ShowWindow(Sdl.Window);
+    SDL_RaiseWindow(Sdl.Window);
+    SDL_ShowCursor(SDL_ENABLE);
+    Sdl.NeedFullUpdate = true;
+    Present();
+}
+
+void DestroyWindow(TForm& form)
+{
+    if (Sdl.Form != &form)
+        return;
+    Sdl.Form = nullptr;
+    if (Sdl.Window)
+        SDL_DestroyWindow(Sdl.Window);
+    Sdl.Window = nullptr;
+}
+
+void RunLoop(TApplication& app)
+{
+    while (!app.Terminated()) {
+        const int wait = RunTimers(app);
+        Present();
+        if (app.Terminated())
+            break;
+        SDL_Event e;
+        const int got = wait < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait);
+        if (got) {
+            HandleEvent(e);
+            while (!app.Terminated() && SDL_PollEvent(&e))
+                HandleEvent(e);
+        }
+    }
+}
+
+void ShowMessage(const std::string& text)
+{
+    std::fprintf(stderr, "tessarine: %s\n", text.c_str());
+    std::fflush(stderr);
+    if (Sdl.VideoUp)
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Tessarine", text.c_str(), Sdl.Window);
+}
+
+}  // namespace Backend
