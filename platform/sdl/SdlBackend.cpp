@@ -1,5 +1,7 @@
 // The real-window backend, on SDL2. It supports:
-// - one borderless window covering the primary display (fullscreen-desktop), hidden until shown;
+// - one borderless window covering the primary display (fullscreen-desktop), hidden until shown,
+//   leaving the pointer where it was;
+// - only the x11 and wayland video drivers, so no display means a clear start-up error;
 // - the screen size of the primary display;
 // - timer ticks on the UI thread from the event loop, without backlog;
 // - Esc and other keys as virtual-key codes, with Shift/Ctrl/Alt;
@@ -175,6 +177,9 @@ void Initialize()
         return;
     // Pointer positions must stay on the window: no automatic capture while a button is held.
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+    // Only drivers that put a window on a screen; without them SDL would fall back to an
+    // invisible off-screen one. A driver named in the environment still takes precedence.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw EOutOfResources(std::string("Tessarine needs a graphical display, and none could "
                                           "be opened (") +
@@ -227,8 +232,16 @@ void ShowWindow(TForm& form)
 {
     if (Sdl.Form != &form || !Sdl.Window)
         return;
+    // Going full screen without a window manager makes SDL warp the pointer to the middle of
+    // the window; the user's pointer is put back where it was.
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
     SDL_ShowWindow(Sdl.Window);
     SDL_RaiseWindow(Sdl.Window);
+    int nowX = 0, nowY = 0;
+    SDL_GetGlobalMouseState(&nowX, &nowY);
+    if (nowX != x || nowY != y)
+        SDL_WarpMouseGlobal(x, y);
     SDL_ShowCursor(SDL_ENABLE);
     Sdl.NeedFullUpdate = true;
     Present();
