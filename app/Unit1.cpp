@@ -53,7 +53,16 @@ Tf::Tf(TComponent* Owner) : TForm(Owner, Unit1Form, this)
     t1->SetEnabled(true);
 }
 
+Tf::~Tf() { ReleaseDrawingResources(); }
+
 void Tf::FormClose(TObject*, TCloseAction&)
+{
+    ReleaseDrawingResources();
+    // No frame may be drawn once the resources are gone.
+    t1->SetEnabled(false);
+}
+
+void Tf::ReleaseDrawingResources()
 {
     // Each resource is released once and its field cleared, so a second close request (an
     // auto-repeated Esc, a close after Esc) finds nothing left to release.
@@ -65,8 +74,6 @@ void Tf::FormClose(TObject*, TCloseAction&)
     }
     delete BackBuffer;
     BackBuffer = nullptr;
-    // No frame may be drawn once the resources are gone.
-    t1->SetEnabled(false);
 }
 
 void Tf::FormKeyDown(TObject*, uint16_t& Key, TShiftState)

@@ -39,11 +39,16 @@ public:
     float NormalLength{};
 
     explicit Tf(TComponent* Owner);
+    // Releases whatever FormClose has not, so a form destroyed without being closed leaks nothing.
+    ~Tf() override;
 
     void RenderFrame();
     float DepthSign(float value);
     void InsertByDepth(TFace* face);
     void DrawFace(TFace* face);
+
+private:
+    void ReleaseDrawingResources();
 };
 
 extern Tf* f;
