@@ -1,35 +1,12 @@
 #pragma once
 #include "app/Unit1.h"
-#include "platform/headless/Headless.h"
+#include "platform/headless/HeadlessRun.h"
 
-// Starts the real program on the headless backend with a screen of the given size: the
-// application object, the form created into f, and Run (which shows the form and returns).
-// Destroying it ends the form and puts f back to null.
-class THeadlessApp {
+// The real program on the headless backend, created into f (1024 x 768 unless told otherwise).
+class THeadlessApp : public THeadlessRun<Tf> {
 public:
     explicit THeadlessApp(int width = 1024, int height = 768, bool run = true)
+        : THeadlessRun<Tf>(f, width, height, run)
     {
-        Headless::SetScreenSize(width, height);
-        Headless::ClearMessages();
-        Saved = Application;
-        Application = &App;
-        App.Initialize();
-        App.CreateForm(f);
-        if (run)
-            App.Run();
     }
-    ~THeadlessApp()
-    {
-        App.DestroyForms();
-        Application = Saved;
-    }
-    THeadlessApp(const THeadlessApp&) = delete;
-    THeadlessApp& operator=(const THeadlessApp&) = delete;
-
-    TApplication& Program() { return App; }
-    Tf& Form() { return *f; }
-
-private:
-    TApplication App;
-    TApplication* Saved;
 };
