@@ -4,6 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 using i64 = int64_t;
@@ -82,12 +86,25 @@ struct TEdge {
     }
 };
 
+// Spans are most of a frame's work: four pixels a store where the processor has SSE2 (every
+// x86-64 does), which the compiler does not do by itself at -O2.
+void FillPixels(uint32_t* p, i64 n, uint32_t pixel)
+{
+#ifdef __SSE2__
+    const __m128i four = _mm_set1_epi32(int(pixel));
+    for (; n >= 4; n -= 4, p += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), four);
+#endif
+    for (; n > 0; --n)
+        *p++ = pixel;
+}
+
 void FillSpan(uint32_t* row, i64 from, i64 to, i64 width, uint32_t pixel)
 {
     from = std::max<i64>(from, 0);
     to = std::min<i64>(to, width);
     if (from < to)
-        std::fill(row + from, row + to, pixel);
+        FillPixels(row + from, to - from, pixel);
 }
 
 TRect ClippedBox(const TPixelBuffer& buffer, i64 left, i64 top, i64 right, i64 bottom)

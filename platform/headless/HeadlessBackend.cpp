@@ -63,10 +63,11 @@ void Tick()
 {
     if (!Target())
         return;
-    const std::vector<TTimer*> timers = Application->Timers();
-    for (TTimer* t : timers)
-        if (!Application->Terminated())
-            t->Fire();
+    // By index, without a copy: a tick allocates nothing, and a handler that adds or removes a
+    // timer only shifts which ones this tick still reaches.
+    const std::vector<TTimer*>& timers = Application->Timers();
+    for (size_t i = 0; i < timers.size() && !Application->Terminated(); ++i)
+        timers[i]->Fire();
 }
 
 void MouseMove(TShiftState shift, int x, int y)

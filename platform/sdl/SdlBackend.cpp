@@ -147,11 +147,11 @@ int RunTimers(TApplication& app)
 {
     const uint64_t now = SDL_GetTicks64();
     int wait = -1;
-    // Copy: a handler may create or destroy timers.
-    const std::vector<TTimer*> timers = app.Timers();
-    for (TTimer* t : timers) {
-        if (app.Terminated())
-            break;
+    // By index, without a copy: a tick allocates nothing, and a handler that adds or removes a
+    // timer only shifts which ones this pass still reaches.
+    const std::vector<TTimer*>& timers = app.Timers();
+    for (size_t i = 0; i < timers.size() && !app.Terminated(); ++i) {
+        TTimer* t = timers[i];
         if (!t->Enabled())
             continue;
         if (t->NextDue == 0)
