@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Makes the README's pictures and the application icons with tessarine-replay, from the frames
+# the real program draws. Usage: scripts/make-pictures.sh [BUILD-DIR]   (default build/release)
+# Writes docs/frame.png, docs/spin.gif and data/icons/hicolor/*/apps/tessarine.png.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build/release}
+replay=$build/tools/tessarine-replay
+[ -x "$replay" ] || { echo "build first: $replay is missing" >&2; exit 1; }
+command -v convert >/dev/null || { echo "needs ImageMagick's convert" >&2; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# A still frame: the start-up spin, a few ticks in.
+"$replay" <<SCRIPT
+screen 640 480
+tick 4
+png $work/frame.png
+SCRIPT
+convert "$work/frame.png" -crop 400x400+120+40 +repage "$root/docs/frame.png"
+
+# The spin: twenty ticks make one whole turn at the start-up rate; the pointer then steers it.
+{
+    echo "screen 640 480"
+    for i in $(seq -w 0 39); do
+        [ "$i" = 20 ] && echo "move 560 140"
+        echo "tick"
+        echo "png $work/spin-$i.png"
+    done
+} | "$replay"
+convert -delay 8 -loop 0 "$work"/spin-*.png -crop 400x400+120+40 +repage -layers Optimize \
+    "$root/docs/spin.gif"
+
+# Icons: a frame of the figure at its largest, cropped to the figure.
+"$replay" <<SCRIPT
+screen 400 400
+down 200 0
+tick 3
+png $work/icon.png
+SCRIPT
+convert "$work/icon.png" -trim +repage "$work/trimmed.png"
+side=$(convert "$work/trimmed.png" -format '%[fx:max(w,h)+8]' info:)
+convert "$work/trimmed.png" -background black -gravity center -extent "${side}x${side}" "$work/square.png"
+for size in 48 64 128 256; do
+    mkdir -p "$root/data/icons/hicolor/${size}x${size}/apps"
+    convert "$work/square.png" -resize "${size}x${size}" -strip \
+        "$root/data/icons/hicolor/${size}x${size}/apps/tessarine.png"
+done
+echo "pictures written to docs/ and data/icons/"
