@@ -41,7 +41,7 @@ $(FUZZ)/Makefile: CMakeLists.txt | bootstrap
 
 fuzz-smoke: $(FUZZ)/Makefile
 	cmake --build $(FUZZ) -j $(JOBS)
-	scripts/fuzz.sh $(FUZZ) 10
+	cd $(FUZZ) && ctest --output-on-failure -L fuzz
 
 fuzz: $(FUZZ)/Makefile
 	cmake --build $(FUZZ) -j $(JOBS)

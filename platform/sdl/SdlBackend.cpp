@@ -8,11 +8,13 @@
 // - mouse moves with the held buttons, button presses;
 // - close requests from the window manager, SIGINT and SIGTERM (SDL posts them as quit events);
 // - presenting only the part of the window that changed (the whole after an expose);
+// - a display that goes away: Xlib reports it and the process exits with 1, without hanging;
 // - exception messages on standard error and, when a display is up, in a message box.
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -22,6 +24,7 @@
 namespace {
 
 struct TSdlState {
+    bool Exiting;
     bool VideoUp;
     SDL_Window* Window;
     TForm* Form;
@@ -185,6 +188,12 @@ void Initialize()
                                           "be opened (") +
                               SDL_GetError() + "). Set DISPLAY or run it on a desktop.");
     Sdl.VideoUp = true;
+    // Registered after the application object exists, so this runs before its destructor. Once
+    // the process is exiting (Xlib exits by itself when the display goes away), the window is
+    // left to the operating system: a call into a dead connection would never return.
+    static bool registered = false;
+    if (!registered)
+        registered = std::atexit([] { Sdl.Exiting = true; }) == 0;
     // Without a GPU, SDL's X11 window surface would go through software OpenGL, which costs
     // more than a whole tick at 1080p; the plain X11 framebuffer path is far cheaper.
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -194,6 +203,8 @@ void Initialize()
 
 void Shutdown()
 {
+    if (Sdl.Exiting)
+        return;
     if (Sdl.Window)
         SDL_DestroyWindow(Sdl.Window);
     Sdl.Window = nullptr;
@@ -252,6 +263,8 @@ void DestroyWindow(TForm& form)
     if (Sdl.Form != &form)
         return;
     Sdl.Form = nullptr;
+    if (Sdl.Exiting)
+        return;
     if (Sdl.Window)
         SDL_DestroyWindow(Sdl.Window);
     Sdl.Window = nullptr;

@@ -200,3 +200,20 @@ TEST(FormDispatch, AnExceptionInATickIsShownAndTheClockGoesOn)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FormClosing, AStormOfEscReleasesOnce)
+{
+    THeadlessApp app;
+    Headless::Tick();
+    for (int i = 0; i < 1000; ++i) {
+        uint16_t key = 27;
+        f->FormKeyDown(f, key, {});
+    }
+    EXPECT_TRUE(app.Program().Terminated());
+    EXPECT_EQ(f->BackBuffer, nullptr);
+    EXPECT_FALSE(f->t1->Enabled());
+}
+
+}  // namespace

@@ -6,6 +6,7 @@ set -uo pipefail
 
 case_name=$1
 program=$2
+replay=${3:-}
 work=$(mktemp -d)
 xvfb_pid=
 app_pid=
@@ -170,6 +171,37 @@ other-keys)
     xdotool key a Return space ctrl+q alt+F4
     sleep 0.3
     kill -0 "$app_pid" 2>/dev/null || fail "a key other than Esc ended the program"
+    ;;
+display-gone)
+    start_x
+    start_app
+    wait_for_figure
+    kill "$xvfb_pid"
+    wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid=
+    wait_exit
+    [ "$code" != timeout ] || fail "the program hung after the display went away"
+    [ "$code" != 0 ] || fail "losing the display was reported as success"
+    ;;
+same-frames)
+    # With the pointer on the centre the figure stands still in the pose of the first few
+    # frames; the window must show exactly what the headless backend draws for that pose.
+    [ -x "$replay" ] || fail "needs tessarine-replay"
+    start_x
+    xdotool mousemove 512 384
+    start_app
+    wait_for_figure
+    sleep 0.2
+    shot real
+    convert "$work/real.png" -depth 8 "rgb:$work/real.rgb"
+    matched=
+    for before in 0 1 2 3 4 5 6 7 8; do
+        printf 'screen 1024 768\ntick %s\nmove 512 384\ntick\npng %s\n' "$before" "$work/h$before.png" |
+            "$replay" || fail "replay failed"
+        convert "$work/h$before.png" -depth 8 "rgb:$work/h$before.rgb"
+        if cmp -s "$work/real.rgb" "$work/h$before.rgb"; then matched=$before; break; fi
+    done
+    [ -n "$matched" ] || fail "the window matches no headless frame"
     ;;
 no-display)
     set +e

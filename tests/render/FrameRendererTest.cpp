@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -220,6 +221,42 @@ TEST(FrameRenderer, ThirdFrameMatchesTheReferencePicture)
     Headless::Tick();
     const std::vector<uint8_t> frame4 = Thumbnail(Headless::Window());
     EXPECT_GT(MeanDifference(frame4, reference), 2.0) << "the control frame should differ";
+}
+
+}  // namespace
+
+namespace {
+
+// Factors far outside what a pointer on the screen gives make denominators zero, negative or
+// undefined; the frame must stay defined and the picture recover once the factor is back.
+TEST(FrameRenderer, WildPerspectiveStaysDefinedAndRecovers)
+{
+    const float wild[] = {1.0f, -1.0f, 0.2222222f, -0.2222222f, 1e30f, -1e30f,
+                          std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+    for (float k : wild) {
+        std::vector<uint32_t> expected;
+        TScenePoint pose[64];
+        {
+            THeadlessApp control(200, 150);
+            for (int i = 0; i < 6; ++i)
+                Headless::Tick();
+            expected = Headless::Window().Pixels;
+            for (int i = 0; i < 64; ++i)
+                pose[i] = f->Vertices[i];
+        }
+        THeadlessApp app(200, 150);
+        f->PerspectiveX = f->PerspectiveY = k;
+        for (int i = 0; i < 5; ++i) {
+            Headless::Tick();
+            for (TFace* face = f->DrawList; face; face = face->Next)
+                ASSERT_GE(face - f->Faces, 0);
+        }
+        f->PerspectiveX = f->PerspectiveY = 0.05f;
+        Headless::Tick();
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ(f->Vertices[i].x, pose[i].x) << k;
+        EXPECT_EQ(Headless::Window().Pixels, expected) << "no recovery after factor " << k;
+    }
 }
 
 }  // namespace
