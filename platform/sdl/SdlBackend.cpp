@@ -25,6 +25,7 @@ namespace {
 
 struct TSdlState {
     bool Exiting;
+    bool InLoop;
     bool VideoUp;
     SDL_Window* Window;
     TForm* Form;
@@ -188,12 +189,12 @@ void Initialize()
                                           "be opened (") +
                               SDL_GetError() + "). Set DISPLAY or run it on a desktop.");
     Sdl.VideoUp = true;
-    // Registered after the application object exists, so this runs before its destructor. Once
-    // the process is exiting (Xlib exits by itself when the display goes away), the window is
-    // left to the operating system: a call into a dead connection would never return.
+    // Registered after the application object exists, so this runs before its destructor. A
+    // process that exits from inside the loop (Xlib exits by itself when the display goes away)
+    // leaves the window to the operating system: a call into a dead connection never returns.
     static bool registered = false;
     if (!registered)
-        registered = std::atexit([] { Sdl.Exiting = true; }) == 0;
+        registered = std::atexit([] { Sdl.Exiting = Sdl.InLoop; }) == 0;
     // Without a GPU, SDL's X11 window surface would go through software OpenGL, which costs
     // more than a whole tick at 1080p; the plain X11 framebuffer path is far cheaper.
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -272,6 +273,7 @@ void DestroyWindow(TForm& form)
 
 void RunLoop(TApplication& app)
 {
+    Sdl.InLoop = true;
     while (!app.Terminated()) {
         const int wait = RunTimers(app);
         Present();
@@ -285,6 +287,7 @@ void RunLoop(TApplication& app)
                 HandleEvent(e);
         }
     }
+    Sdl.InLoop = false;
 }
 
 void ShowMessage(const std::string& text)

@@ -59,8 +59,10 @@ void Check(const Tf& form)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     TReader in{data, size};
-    const int width = 2 + (in.Byte() | in.Byte() << 8) % 1200;
-    const int height = 2 + (in.Byte() | in.Byte() << 8) % 900;
+    // Mostly small screens, which keep the executions fast; now and then up to 2048 x 1536.
+    const bool large = in.Byte() >= 224;
+    const int width = 2 + (in.Byte() | in.Byte() << 8) % (large ? 2047 : 256);
+    const int height = 2 + (in.Byte() | in.Byte() << 8) % (large ? 1535 : 192);
     Headless::SetEcho(false);
     THeadlessApp app(width, height);
     for (int events = 0; in.More() && events < 400; ++events) {
