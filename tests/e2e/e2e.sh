@@ -156,6 +156,15 @@ esc|shift-esc|ctrl-esc)
     wait_exit
     [ "$code" = 0 ] || fail "$key: exit $code"
     ;;
+wm-close)
+    [ -x "${TESSARINE_WM_CLOSE:-}" ] || fail "needs the wm-close helper"
+    start_x
+    start_app
+    wait_for_figure
+    "$TESSARINE_WM_CLOSE" "$(head -n1 "$work/window")" || fail "could not send the close request"
+    wait_exit
+    [ "$code" = 0 ] || fail "window-manager close: exit $code"
+    ;;
 sigterm|sigint)
     start_x
     start_app
