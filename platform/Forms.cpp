@@ -43,7 +43,7 @@ void TForm::ApplyCommon(const char* name, TBorderStyle border, TWindowState stat
     ColorValue = color;
     KeyPreviewValue = keyPreview;
     // A maximised borderless window's client area is the whole screen.
-    Window.Resize(Screen->Width(), Screen->Height());
+    ResizePixels(Window, Screen->Width(), Screen->Height());
     CanvasValue.Brush()->SetColor(color);
     CanvasValue.FillRect(Window.Bounds());
 }

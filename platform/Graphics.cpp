@@ -1,6 +1,10 @@
 #include "platform/Graphics.h"
 
+#include <new>
+#include <string>
+
 #include "platform/Raster.h"
+#include "platform/SysUtils.h"
 
 namespace {
 
@@ -14,6 +18,23 @@ TRect CopyRegion(const TPixelBuffer& dst, int x, int y, const TPixelBuffer& src)
 }
 
 }  // namespace
+
+void ResizePixels(TPixelBuffer& buffer, int width, int height)
+{
+    // 2^30 pixels (4 GiB) is far beyond any screen; larger requests are refused before they
+    // reach the allocator, smaller ones that still cannot be had are refused when they fail.
+    const auto refuse = [&] {
+        return EOutOfResources("not enough memory for a " + std::to_string(width) + " x " +
+                               std::to_string(height) + " image");
+    };
+    if (int64_t(width) * int64_t(height) > (int64_t(1) << 30))
+        throw refuse();
+    try {
+        buffer.Resize(width, height);
+    } catch (const std::bad_alloc&) {
+        throw refuse();
+    }
+}
 
 void TCanvas::FillRect(const TRect& r)
 {

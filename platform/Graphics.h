@@ -25,6 +25,9 @@ private:
 
 class TBitmap;
 
+// Resizes a bitmap's or window's pixels; raises EOutOfResources when the memory cannot be had.
+void ResizePixels(TPixelBuffer& buffer, int width, int height);
+
 // Draws on a pixel buffer it does not own: a bitmap's or a window's.
 class TCanvas : public TObject {
 public:
@@ -50,8 +53,8 @@ public:
     TBitmap() : CanvasValue(&Buffer) {}
     int Width() const { return Buffer.Width; }
     int Height() const { return Buffer.Height; }
-    void SetWidth(int w) { Buffer.Resize(w, Buffer.Height); }
-    void SetHeight(int h) { Buffer.Resize(Buffer.Width, h); }
+    void SetWidth(int w) { ResizePixels(Buffer, w, Buffer.Height); }
+    void SetHeight(int h) { ResizePixels(Buffer, Buffer.Width, h); }
     TCanvas* Canvas() { return &CanvasValue; }
     const TPixelBuffer& Pixels() const { return Buffer; }
     TPixelBuffer& Pixels() { return Buffer; }

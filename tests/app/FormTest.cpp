@@ -217,3 +217,16 @@ TEST(FormClosing, AStormOfEscReleasesOnce)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FormCreation, AScreenTooLargeForMemoryFailsPlainly)
+{
+    // 2^20 x 2^20 pixels: four terabytes for the window alone.
+    EXPECT_THROW(THeadlessApp app(1 << 20, 1 << 20), EOutOfResources);
+    EXPECT_EQ(f, nullptr);
+    THeadlessApp after;
+    EXPECT_NE(f, nullptr);
+}
+
+}  // namespace
