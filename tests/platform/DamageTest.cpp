@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/Graphics.h"
+#include "render/Projection.h"
+#include "render/Shading.h"
 #include "support/HeadlessApp.h"
 
 namespace {
@@ -81,10 +83,15 @@ TEST(Damage, TheProgramsWindowAlwaysShowsTheWholeBackBuffer)
         c->Brush()->SetColor(clBlack);
         c->FillRect(TRect{0, 0, 320, 240});
         c->Pen()->SetColor(clWhite);
+        // The corners and brush are worked out here, so the program's own bitmap is not touched
+        // between its frames.
         for (TFace* face = f->DrawList; face; face = face->Next) {
-            f->DrawFace(face);  // refreshes PolygonPoints and the canvas brush of the back buffer
-            c->Brush()->Assign(f->BackBuffer->Canvas()->Brush());
-            c->Polygon(f->PolygonPoints, 4);
+            TPoint corners[4];
+            for (int i = 0; i < 4; ++i)
+                corners[i] = TPoint{ScreenX(f->CenterX, face->Corners[i]->sx),
+                                    ScreenY(f->CenterY, face->Corners[i]->sy)};
+            c->Brush()->Assign(f->ShadeBrushes[ShadeBrushIndex(face->Shade)]);
+            c->Polygon(corners, 4);
         }
         ASSERT_EQ(Headless::Window().Pixels, naive.Pixels().Pixels) << "tick " << tick;
     }
