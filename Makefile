@@ -11,31 +11,40 @@ PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
 SOAK_TICKS ?= 1000000
 
-.PHONY: run test build bootstrap unit e2e asan fuzz-smoke fuzz soak bench install clean
+RUNBUILD := build/run
 
+.PHONY: run test build bootstrap bootstrap-test unit e2e asan fuzz-smoke fuzz soak bench install clean
+
+# Running needs only the compiler, CMake and SDL2; the test toolchains come with `make test`.
 bootstrap:
-	@scripts/bootstrap.sh
+	@scripts/bootstrap.sh run
 
-$(BUILD)/Makefile: CMakeLists.txt | bootstrap
+bootstrap-test:
+	@scripts/bootstrap.sh run test
+
+run: bootstrap
+	cmake -S . -B $(RUNBUILD) -DCMAKE_BUILD_TYPE=Release -DTESSARINE_TESTS=OFF \
+	      -DTESSARINE_BENCH=OFF -DTESSARINE_TOOLS=OFF
+	cmake --build $(RUNBUILD) -j $(JOBS) --target tessarine
+	$(RUNBUILD)/app/tessarine
+
+$(BUILD)/Makefile: CMakeLists.txt | bootstrap-test
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DTESSARINE_WERROR=ON
 
-build: bootstrap $(BUILD)/Makefile
+build: bootstrap-test $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS)
-
-run: build
-	$(BUILD)/app/tessarine
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory asan fuzz-smoke
 
-asan: bootstrap
+asan: bootstrap-test
 	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DTESSARINE_WERROR=ON -DTESSARINE_SANITIZE=ON \
 	      -DTESSARINE_SDL=OFF -DTESSARINE_BENCH=OFF -DTESSARINE_TOOLS=OFF
 	cmake --build $(ASAN) -j $(JOBS)
 	cd $(ASAN) && ctest --output-on-failure -j $(JOBS) -L unit
 
-$(FUZZ)/Makefile: CMakeLists.txt | bootstrap
+$(FUZZ)/Makefile: CMakeLists.txt | bootstrap-test
 	CXX=clang++ cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARINE_FUZZ=ON \
 	      -DTESSARINE_SDL=OFF -DTESSARINE_TESTS=OFF -DTESSARINE_BENCH=OFF -DTESSARINE_TOOLS=OFF
 

@@ -1,16 +1,30 @@
 #!/usr/bin/env bash
-# Checks for the Debian packages that building, running and testing Tessarine need, and installs
-# the missing ones when run as root; otherwise prints the command that would.
+# Checks for the Debian packages a task needs and installs the missing ones when run as root;
+# otherwise prints the command that would. Each argument names a group; `make run` asks only for
+# what building and running need, `make test` and the cross builds add their own toolchains.
+#
+#   scripts/bootstrap.sh run [test] [...]
 set -euo pipefail
 
-packages=(cmake make g++ pkg-config libsdl2-dev libgtest-dev libbenchmark-dev libpng-dev
-          xvfb xauth xdotool x11-apps imagemagick clang libclang-rt-14-dev desktop-file-utils)
+declare -A groups=(
+    # Building and running the program.
+    [run]="cmake make g++ pkg-config libsdl2-dev"
+    # The native test suite: unit, end-to-end under Xvfb, sanitizers, fuzzing, benchmarks.
+    [test]="libgtest-dev libbenchmark-dev libpng-dev libx11-dev xvfb xauth xdotool x11-apps
+            imagemagick clang libclang-rt-14-dev desktop-file-utils"
+)
 
 missing=()
-for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
-        missing+=("$p")
+for group in "${@:-run}"; do
+    if [ -z "${groups[$group]+x}" ]; then
+        echo "bootstrap: unknown package group '$group' (known: ${!groups[*]})" >&2
+        exit 2
     fi
+    for p in ${groups[$group]}; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
+            missing+=("$p")
+        fi
+    done
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
