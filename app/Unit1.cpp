@@ -8,14 +8,21 @@ Tf* f = nullptr;
 
 namespace {
 
-// The form's stored settings. Position and client size have no effect on a maximised window.
+// The form's stored settings: a borderless window that covers the screen, and the frame clock,
+// left off until the constructor has built everything a tick draws.
 const TFormResource<Tf> Unit1Form = {
-    "f", bsNone, wsMaximized, "Tessarine", clBlack, true, false, {190, 269, 190 + 527, 269 + 417},
-    &Tf::FormClose, &Tf::FormKeyDown, &Tf::FormMouseDown, &Tf::FormMouseMove,
-    {"t1", false, 10, &Tf::t1Timer},
+    .Name = "f",
+    .BorderStyle = bsNone,
+    .WindowState = wsMaximized,
+    .Caption = "Tessarine",
+    .Color = clBlack,
+    .KeyPreview = true,
+    .OnClose = &Tf::FormClose,
+    .OnKeyDown = &Tf::FormKeyDown,
+    .OnMouseDown = &Tf::FormMouseDown,
+    .OnMouseMove = &Tf::FormMouseMove,
+    .Timer = {.Name = "t1", .Enabled = false, .Interval = 10, .OnTimer = &Tf::t1Timer},
 };
-
-constexpr uint16_t VK_ESCAPE = 27;
 
 }  // namespace
 
@@ -78,7 +85,7 @@ void Tf::ReleaseDrawingResources()
 
 void Tf::FormKeyDown(TObject*, uint16_t& Key, TShiftState)
 {
-    if (Key == VK_ESCAPE)
+    if (Key == vkEscape)
         Close();
 }
 

@@ -4,7 +4,10 @@
 #include "geometry/Matrix4.h"
 #include "geometry/ScenePoint.h"
 #include "model/Face.h"
+#include "model/FaceTable.h"
+#include "model/Lattice.h"
 #include "platform/Forms.h"
+#include "platform/Keys.h"
 
 constexpr int ShadeCount = 70;
 
@@ -31,8 +34,8 @@ public:
     TMatrix4 StepRotation{};
     float SpinRate{};
     TMatrix4 ModelScale{};
-    TScenePoint Vertices[64]{};
-    TFace Faces[48]{};
+    TScenePoint Vertices[VertexCount]{};
+    TFace Faces[FaceTotal]{};
     TFace* DrawList{};
     TPoint PolygonPoints[4]{};
     TScenePoint LightDirection{};

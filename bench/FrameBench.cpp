@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/Unit1.h"
-#include "platform/Raster.h"
+#include "gfx/Raster.h"
 #include "platform/headless/HeadlessRun.h"
 
 namespace {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "platform/Types.h"
@@ -6,8 +7,9 @@
 class TApplication;
 class TForm;
 
-// What a backend supplies to the portable platform layer. Exactly one backend is linked in:
-// platform/sdl (a real window) or platform/headless (an in-memory screen driven by the caller).
+// What a host supplies to the portable platform layer: only its own calls. Exactly one backend
+// is linked into a program (platform/sdl, platform/headless, ...). The policy (when timers fire,
+// what a turn of the loop does, what a key means) lives in the portable classes.
 namespace Backend {
 // Connects to the window system; throws EOutOfResources when there is none.
 void Initialize();
@@ -17,7 +19,16 @@ TPoint ScreenSize();
 void CreateWindow(TForm& form);
 void ShowWindow(TForm& form);
 void DestroyWindow(TForm& form);
-// Dispatches messages and timer ticks until the application is terminated.
-void RunLoop(TApplication& app);
+// A monotonic clock in milliseconds; the timers are scheduled on it.
+uint64_t Milliseconds();
+// Dispatches every event that is waiting to the main form, without blocking.
+void DispatchEvents(TApplication& app);
+// Shows what changed in the form's window pixels since the last time.
+void Present(TForm& form);
+// True when TApplication::Run drives the loop (blocking in WaitForEvents between turns); false
+// when the host owns the loop and calls TApplication::Turn itself.
+bool RunsLoop();
+// Blocks until an event is waiting or ms milliseconds have passed (ms < 0: until an event).
+void WaitForEvents(int ms);
 void ShowMessage(const std::string& text);
 }  // namespace Backend

@@ -2,10 +2,7 @@
 #include <string>
 #include <vector>
 
-class TObject {
-public:
-    virtual ~TObject() = default;
-};
+#include "gfx/SysUtils.h"
 
 // A component belongs to its owner, which destroys it with itself, last created first.
 class TComponent : public TObject {

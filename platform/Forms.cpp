@@ -1,6 +1,7 @@
 #include "platform/Forms.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/Backend.h"
 
@@ -13,7 +14,11 @@ TScreen* Screen = &DefaultScreen;
 int TScreen::Width() const { return Backend::ScreenSize().X; }
 int TScreen::Height() const { return Backend::ScreenSize().Y; }
 
-TTimer::TTimer(TComponent* owner) : TComponent(owner) { Application->Timers().push_back(this); }
+TTimer::TTimer(TComponent* owner) : TComponent(owner)
+{
+    Application->Timers().push_back(this);
+    Arm();
+}
 
 TTimer::~TTimer()
 {
@@ -24,8 +29,16 @@ TTimer::~TTimer()
 void TTimer::SetEnabled(bool enabled)
 {
     EnabledValue = enabled;
-    NextDue = 0;
+    Arm();
 }
+
+void TTimer::SetInterval(unsigned ms)
+{
+    IntervalValue = ms;
+    Arm();
+}
+
+void TTimer::Arm() { NextDue = Backend::Milliseconds() + std::max(1u, IntervalValue); }
 
 void TTimer::Fire()
 {
@@ -136,7 +149,49 @@ void TApplication::Run()
     if (!MainFormValue)
         return;
     MainFormValue->Show();
-    Backend::RunLoop(*this);
+    // A host that owns its loop (a browser) calls Turn from its own callbacks.
+    if (!Backend::RunsLoop())
+        return;
+    while (!Terminated()) {
+        const int wait = Turn();
+        if (Terminated())
+            break;
+        Backend::WaitForEvents(wait);
+    }
+}
+
+int TApplication::Turn()
+{
+    Backend::DispatchEvents(*this);
+    if (Terminated())
+        return -1;
+    const int wait = FireDueTimers(Backend::Milliseconds());
+    if (MainFormValue && !Terminated())
+        Backend::Present(*MainFormValue);
+    return wait;
+}
+
+int TApplication::FireDueTimers(uint64_t now)
+{
+    int wait = -1;
+    // By index, without a copy: a tick allocates nothing, and a handler that adds or removes a
+    // timer only shifts which ones this pass still reaches.
+    for (size_t i = 0; i < TimerList.size() && !Terminated(); ++i) {
+        TTimer* t = TimerList[i];
+        if (!t->Enabled())
+            continue;
+        if (now >= t->NextDue) {
+            // The next tick counts from now: a slow tick delays it instead of queueing more.
+            t->NextDue = now + std::max(1u, t->Interval());
+            t->Fire();
+        }
+        if (i >= TimerList.size() || TimerList[i] != t || !t->Enabled())
+            continue;
+        const uint64_t left = t->NextDue > now ? t->NextDue - now : 0;
+        const int ms = int(std::min<uint64_t>(left, uint64_t(INT32_MAX)));
+        wait = wait < 0 ? ms : std::min(wait, ms);
+    }
+    return wait;
 }
 
 void TApplication::ShowException(const std::exception* e)

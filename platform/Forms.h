@@ -8,8 +8,8 @@
 
 #include "platform/Classes.h"
 #include "platform/ExtCtrls.h"
-#include "platform/Graphics.h"
-#include "platform/SysUtils.h"
+#include "gfx/Graphics.h"
+#include "gfx/SysUtils.h"
 #include "platform/Types.h"
 
 using TCloseEvent = std::function<void(TObject*, TCloseAction&)>;
@@ -21,24 +21,23 @@ using TMouseMoveEvent = std::function<void(TObject*, TShiftState, int, int)>;
 // method, and one child timer. The base form applies them while it is constructed.
 template <class T>
 struct TFormResource {
-    const char* Name;
-    TBorderStyle BorderStyle;
-    TWindowState WindowState;
-    const char* Caption;
-    TColor Color;
-    bool KeyPreview;
-    bool OldCreateOrder;
-    TRect Bounds;  // position and client size, unused while maximised
-    void (T::*OnClose)(TObject*, TCloseAction&);
-    void (T::*OnKeyDown)(TObject*, uint16_t&, TShiftState);
-    void (T::*OnMouseDown)(TObject*, TMouseButton, TShiftState, int, int);
-    void (T::*OnMouseMove)(TObject*, TShiftState, int, int);
+    const char* Name = nullptr;
+    TBorderStyle BorderStyle = bsSizeable;
+    TWindowState WindowState = wsNormal;
+    const char* Caption = nullptr;
+    TColor Color = clBlack;
+    bool KeyPreview = false;
+    void (T::*OnClose)(TObject*, TCloseAction&) = nullptr;
+    void (T::*OnKeyDown)(TObject*, uint16_t&, TShiftState) = nullptr;
+    void (T::*OnMouseDown)(TObject*, TMouseButton, TShiftState, int, int) = nullptr;
+    void (T::*OnMouseMove)(TObject*, TShiftState, int, int) = nullptr;
+    // The form's one timer, if Name is set.
     struct {
-        const char* Name;
-        bool Enabled;
-        unsigned Interval;
-        void (T::*OnTimer)(TObject*);
-    } Timer;
+        const char* Name = nullptr;
+        bool Enabled = true;
+        unsigned Interval = 1000;
+        void (T::*OnTimer)(TObject*) = nullptr;
+    } Timer = {};
 };
 
 class TForm : public TComponent {
@@ -131,8 +130,17 @@ public:
     // main form and creates its window, still hidden.
     template <class T>
     void CreateForm(T*& ref);
-    // Shows the main form and dispatches messages until the application is terminated.
+    // Shows the main form and, on a host whose loop the application drives, runs turns until
+    // the application is terminated. On a host that owns its loop, Run returns at once and the
+    // host calls Turn.
     void Run();
+    // One turn of the message loop: dispatches the host's pending events, fires the timers that
+    // are due and presents what changed in the main form's window. Returns how long the host
+    // may wait for events before the next turn, in milliseconds (-1: until an event comes).
+    int Turn();
+    // Fires every enabled timer that is due at now (the host's millisecond clock) and returns
+    // the milliseconds until the next one is due (-1: no timer is enabled).
+    int FireDueTimers(uint64_t now);
     void ShowException(const std::exception* e);
     void Terminate() { TerminatedValue = true; }
     bool Terminated() const { return TerminatedValue; }

@@ -2,23 +2,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-// Colours are 0x00BBGGRR: red in the lowest byte, blue in the third.
-using TColor = uint32_t;
-constexpr TColor clBlack = 0x000000;
-constexpr TColor clWhite = 0xFFFFFF;
-
-struct TPoint {
-    int X;
-    int Y;
-};
-
-// Right and Bottom are exclusive.
-struct TRect {
-    int Left;
-    int Top;
-    int Right;
-    int Bottom;
-};
+#include "gfx/GraphicsTypes.h"
 
 enum TShiftFlag : uint8_t { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle };
 

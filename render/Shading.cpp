@@ -16,6 +16,6 @@ void TFace::ComputeShade()
     using X = TExtended;
     const float d = float(DotProduct(Normal, f->LightDirection));
     // (cos + 1) / 2 of the angle to the light, spread over the 70 greys.
-    const X v = ((X(d) / f->NormalLength) * 0.5f + 0.5f) * 70.0f;
+    const X v = ((X(d) / f->NormalLength) * 0.5f + 0.5f) * float(ShadeCount);
     Shade = TruncToInt(v);
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/Types.h"
+#include "gfx/GraphicsTypes.h"
 
 // The grey ramp: brush d has the level (d * 255) div 70 in red, green and blue, 0 to 251.
 int32_t GreyLevel(int32_t d);

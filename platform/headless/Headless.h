@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/PixelBuffer.h"
+#include "gfx/PixelBuffer.h"
 #include "platform/Types.h"
 
 // The caller's side of the headless backend: it sets the screen, then injects ticks and input
@@ -12,7 +12,9 @@
 namespace Headless {
 // The size the screen reports from now on (at least 1 x 1). Default 1024 x 768.
 void SetScreenSize(int width, int height);
-// One timer tick: every enabled timer fires once, in creation order.
+// One timer tick: the clock moves on to the moment the next enabled timer is due, and every
+// timer due then fires, in creation order (with one timer, or timers of one interval enabled
+// together, each fires once). Nothing happens while no timer is enabled.
 void Tick();
 void MouseMove(TShiftState shift, int x, int y);
 void MouseDown(TMouseButton button, TShiftState shift, int x, int y);

@@ -1,8 +1,10 @@
 // The headless backend: no window system. It supports:
 // - a screen of the size the caller sets (default 1024 x 768);
 // - a window that is the main form's pixel buffer, readable by the caller;
-// - ticks, key presses, mouse moves and presses, and close requests injected by the caller,
-//   each dispatched inside the application's exception guard, in the order given;
+// - a clock that stands still until the caller ticks: a tick moves it to the moment the next
+//   timer is due and runs one turn of the application's loop, as a real host would then;
+// - key presses, mouse moves and presses, and close requests injected by the caller, each
+//   dispatched inside the application's exception guard, in the order given;
 // - shown messages recorded for the caller (and echoed on standard error unless turned off).
 // Run shows the main form and returns at once: the caller drives the loop.
 #include <cstdio>
@@ -16,6 +18,7 @@ namespace {
 struct THeadlessState {
     int Width = 1024;
     int Height = 768;
+    uint64_t Clock = 0;
     bool Echo = true;
     std::vector<std::string> Messages;
 };
@@ -41,7 +44,13 @@ TPoint ScreenSize() { return TPoint{State().Width, State().Height}; }
 void CreateWindow(TForm&) {}
 void ShowWindow(TForm&) {}
 void DestroyWindow(TForm&) {}
-void RunLoop(TApplication&) {}
+uint64_t Milliseconds() { return State().Clock; }
+// Input is injected by the caller, straight into the form's dispatch.
+void DispatchEvents(TApplication&) {}
+// The window's pixels are what the caller reads; there is nothing further to show them on.
+void Present(TForm&) {}
+bool RunsLoop() { return false; }
+void WaitForEvents(int) {}
 
 void ShowMessage(const std::string& text)
 {
@@ -63,11 +72,12 @@ void Tick()
 {
     if (!Target())
         return;
-    // By index, without a copy: a tick allocates nothing, and a handler that adds or removes a
-    // timer only shifts which ones this tick still reaches.
-    const std::vector<TTimer*>& timers = Application->Timers();
-    for (size_t i = 0; i < timers.size() && !Application->Terminated(); ++i)
-        timers[i]->Fire();
+    // Nothing is due before the clock moves; the scheduler says how far the next timer is.
+    const int wait = Application->FireDueTimers(State().Clock);
+    if (wait < 0 || !Target())
+        return;
+    State().Clock += uint64_t(wait);
+    Application->Turn();
 }
 
 void MouseMove(TShiftState shift, int x, int y)

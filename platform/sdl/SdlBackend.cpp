@@ -3,8 +3,9 @@
 //   leaving the pointer where it was;
 // - only the x11 and wayland video drivers, so no display means a clear start-up error;
 // - the screen size of the primary display;
-// - timer ticks on the UI thread from the event loop, without backlog;
-// - Esc and other keys as virtual-key codes, with Shift/Ctrl/Alt;
+// - the millisecond clock the portable scheduling runs on, and waiting for events between turns;
+// - Esc, Return, Space, Backspace, Tab, letters and digits as virtual-key codes, with
+//   Shift/Ctrl/Alt (other keys are not dispatched);
 // - mouse moves with the held buttons, button presses;
 // - close requests from the window manager, SIGINT and SIGTERM (SDL posts them as quit events);
 // - presenting only the part of the window that changed (the whole after an expose);
@@ -20,6 +21,7 @@
 
 #include "platform/Backend.h"
 #include "platform/Forms.h"
+#include "platform/Keys.h"
 
 namespace {
 
@@ -35,22 +37,21 @@ struct TSdlState {
 // Trivially destructible, so it outlives every static destructor that may still call in.
 TSdlState Sdl{};
 
+// SDL's key symbols to virtual keys; 0 for a key the program has no name for.
 uint16_t VirtualKey(SDL_Keycode k)
 {
-    if (k == SDLK_ESCAPE)
-        return 27;
-    if (k == SDLK_RETURN)
-        return 13;
-    if (k == SDLK_SPACE)
-        return 32;
-    if (k == SDLK_BACKSPACE)
-        return 8;
-    if (k == SDLK_TAB)
-        return 9;
+    switch (k) {
+    case SDLK_ESCAPE: return vkEscape;
+    case SDLK_RETURN: return vkReturn;
+    case SDLK_SPACE: return vkSpace;
+    case SDLK_BACKSPACE: return vkBack;
+    case SDLK_TAB: return vkTab;
+    default: break;
+    }
     if (k >= SDLK_a && k <= SDLK_z)
-        return uint16_t('A' + (k - SDLK_a));
+        return uint16_t(vkA + (k - SDLK_a));
     if (k >= SDLK_0 && k <= SDLK_9)
-        return uint16_t('0' + (k - SDLK_0));
+        return uint16_t(vk0 + (k - SDLK_0));
     return 0;
 }
 
@@ -74,19 +75,19 @@ TShiftState ShiftState(Uint32 buttons)
 }
 
 // Copies what changed in the form's window pixels to the window surface and shows it.
-void Present()
+void PresentChanges()
 {
     if (!Sdl.Window || !Sdl.Form || !Sdl.Form->Visible())
         return;
     TPixelBuffer& pixels = Sdl.Form->WindowPixels();
-    if (!Sdl.NeedFullUpdate && IsEmpty(pixels.Changed))
+    if (!Sdl.NeedFullUpdate && IsEmpty(pixels.Damage().Changed()))
         return;
     SDL_Surface* surface = SDL_GetWindowSurface(Sdl.Window);
     if (!surface)
         return;
-    TRect area = Sdl.NeedFullUpdate ? pixels.Bounds() : pixels.Changed;
+    const TRect changed = pixels.Damage().TakeChanged();
+    TRect area = Sdl.NeedFullUpdate ? pixels.Bounds() : changed;
     area = Intersect(area, TRect{0, 0, surface->w, surface->h});
-    pixels.Changed = EmptyRect();
     if (IsEmpty(area)) {
         Sdl.NeedFullUpdate = false;
         return;
@@ -97,7 +98,7 @@ void Present()
                 area.Left * surface->format->BytesPerPixel;
     const uint32_t* src = pixels.Row(area.Top) + area.Left;
     SDL_ConvertPixels(area.Right - area.Left, area.Bottom - area.Top, SDL_PIXELFORMAT_RGB888, src,
-                      pixels.Width * 4, surface->format->format, dst, surface->pitch);
+                      pixels.Width() * 4, surface->format->format, dst, surface->pitch);
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
     if (Sdl.NeedFullUpdate) {
@@ -146,29 +147,13 @@ void HandleEvent(const SDL_Event& e)
     }
 }
 
-// Fires every timer that is due and returns how long the loop may wait for the next (-1: none).
-int RunTimers(TApplication& app)
+// The primary display's position and size: the screen the program covers.
+SDL_Rect DisplayBounds()
 {
-    const uint64_t now = SDL_GetTicks64();
-    int wait = -1;
-    // By index, without a copy: a tick allocates nothing, and a handler that adds or removes a
-    // timer only shifts which ones this pass still reaches.
-    const std::vector<TTimer*>& timers = app.Timers();
-    for (size_t i = 0; i < timers.size() && !app.Terminated(); ++i) {
-        TTimer* t = timers[i];
-        if (!t->Enabled())
-            continue;
-        if (t->NextDue == 0)
-            t->NextDue = now + std::max(1u, t->Interval());
-        if (now >= t->NextDue) {
-            // The next tick counts from now: a slow frame delays it instead of queueing more.
-            t->NextDue = now + std::max(1u, t->Interval());
-            t->Fire();
-        }
-        const uint64_t left = t->NextDue > now ? t->NextDue - now : 0;
-        wait = wait < 0 ? int(left) : std::min(wait, int(left));
-    }
-    return wait;
+    SDL_Rect r;
+    if (!Sdl.VideoUp || SDL_GetDisplayBounds(0, &r) != 0)
+        throw EOutOfResources(std::string("cannot read the screen size: ") + SDL_GetError());
+    return r;
 }
 
 }  // namespace
@@ -194,7 +179,7 @@ void Initialize()
     // leaves the window to the operating system: a call into a dead connection never returns.
     static bool registered = false;
     if (!registered)
-        registered = std::atexit([] { Sdl.Exiting = Sdl.InLoop; }) == 0;
+        registered = std::atexit([] { Sdl.Exiting = Sdl.InLoop && !Application->Terminated(); }) == 0;
     // Without a GPU, SDL's X11 window surface would go through software OpenGL, which costs
     // more than a whole tick at 1080p; the plain X11 framebuffer path is far cheaper.
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -217,17 +202,13 @@ void Shutdown()
 
 TPoint ScreenSize()
 {
-    SDL_Rect r;
-    if (!Sdl.VideoUp || SDL_GetDisplayBounds(0, &r) != 0)
-        throw EOutOfResources(std::string("cannot read the screen size: ") + SDL_GetError());
+    const SDL_Rect r = DisplayBounds();
     return TPoint{r.w, r.h};
 }
 
 void CreateWindow(TForm& form)
 {
-    SDL_Rect r;
-    if (SDL_GetDisplayBounds(0, &r) != 0)
-        throw EOutOfResources(std::string("cannot read the screen size: ") + SDL_GetError());
+    const SDL_Rect r = DisplayBounds();
     Uint32 flags = SDL_WINDOW_HIDDEN;
     if (form.BorderStyle() == bsNone)
         flags |= SDL_WINDOW_BORDERLESS;
@@ -256,7 +237,9 @@ void ShowWindow(TForm& form)
         SDL_WarpMouseGlobal(x, y);
     SDL_ShowCursor(SDL_ENABLE);
     Sdl.NeedFullUpdate = true;
-    Present();
+    // From here on the process runs the loop; see the exit handler in Initialize.
+    Sdl.InLoop = true;
+    PresentChanges();
 }
 
 void DestroyWindow(TForm& form)
@@ -271,23 +254,30 @@ void DestroyWindow(TForm& form)
     Sdl.Window = nullptr;
 }
 
-void RunLoop(TApplication& app)
+uint64_t Milliseconds() { return SDL_GetTicks64(); }
+
+void DispatchEvents(TApplication& app)
 {
-    Sdl.InLoop = true;
-    while (!app.Terminated()) {
-        const int wait = RunTimers(app);
-        Present();
-        if (app.Terminated())
-            break;
-        SDL_Event e;
-        const int got = wait < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait);
-        if (got) {
-            HandleEvent(e);
-            while (!app.Terminated() && SDL_PollEvent(&e))
-                HandleEvent(e);
-        }
-    }
-    Sdl.InLoop = false;
+    SDL_Event e;
+    while (!app.Terminated() && SDL_PollEvent(&e))
+        HandleEvent(e);
+}
+
+void Present(TForm& form)
+{
+    if (Sdl.Form == &form)
+        PresentChanges();
+}
+
+bool RunsLoop() { return true; }
+
+void WaitForEvents(int ms)
+{
+    // Without an event argument SDL only waits; the event stays queued for the next turn.
+    if (ms < 0)
+        SDL_WaitEvent(nullptr);
+    else
+        SDL_WaitEventTimeout(nullptr, ms);
 }
 
 void ShowMessage(const std::string& text)

@@ -82,12 +82,12 @@ TEST(FormConstruction, NothingIsDrawnBeforeTheFirstTick)
 {
     THeadlessApp app;
     const TPixelBuffer& w = Headless::Window();
-    ASSERT_EQ(w.Width, 1024);
-    for (uint32_t p : w.Pixels)
+    ASSERT_EQ(w.Width(), 1024);
+    for (uint32_t p : w.Pixels())
         ASSERT_EQ(p, 0u);
     Headless::Tick();
     int lit = 0;
-    for (uint32_t p : w.Pixels)
+    for (uint32_t p : w.Pixels())
         lit += p != 0;
     EXPECT_GT(lit, 1000);
 }
@@ -103,9 +103,12 @@ public:
 TProbe* TProbe::Ref = nullptr;
 bool TProbe::SawItself = false;
 bool TProbe::Throw = false;
-const TFormResource<TProbe> ProbeForm = {"p", bsNone, wsMaximized, "probe", clBlack, true, false,
-                                         {0, 0, 1, 1}, nullptr, nullptr, nullptr, nullptr,
-                                         {nullptr, false, 0, nullptr}};
+const TFormResource<TProbe> ProbeForm = {.Name = "p",
+                                         .BorderStyle = bsNone,
+                                         .WindowState = wsMaximized,
+                                         .Caption = "probe",
+                                         .Color = clBlack,
+                                         .KeyPreview = true};
 TProbe::TProbe(TComponent* owner) : TForm(owner, ProbeForm, this)
 {
     SawItself = Ref == this;
@@ -166,7 +169,7 @@ TEST(FormClosing, RepeatedCloseRequestsReleaseOnceAndNoFrameFollows)
 {
     THeadlessApp app;
     Headless::Tick();
-    const std::vector<uint32_t> shown = Headless::Window().Pixels;
+    const std::vector<uint32_t> shown = Headless::Window().Pixels();
     Headless::KeyDown(27, {});
     // Further requests reach the form directly, as a repeated Esc or a window-manager close
     // that was already queued would; a double release would be caught by the sanitizers.
@@ -177,7 +180,7 @@ TEST(FormClosing, RepeatedCloseRequestsReleaseOnceAndNoFrameFollows)
     EXPECT_FALSE(f->t1->Enabled());
     f->t1->Fire();
     Headless::Tick();
-    EXPECT_EQ(Headless::Window().Pixels, shown);
+    EXPECT_EQ(Headless::Window().Pixels(), shown);
     EXPECT_TRUE(app.Program().Terminated());
 }
 

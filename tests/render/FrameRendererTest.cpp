@@ -28,7 +28,7 @@ TEST(FrameRenderer, NoVisibleFaceGivesABlackFrame)
     f->StepRotation = DiagonalMatrix(0);
     Headless::Tick();
     EXPECT_EQ(f->DrawList, nullptr);
-    for (uint32_t p : Headless::Window().Pixels)
+    for (uint32_t p : Headless::Window().Pixels())
         ASSERT_EQ(p, 0u);
 }
 
@@ -174,8 +174,8 @@ TEST(FrameRenderer, StartSpinReturnsNearTheStartPoseAfterTwentyTicks)
 std::vector<uint8_t> Thumbnail(const TPixelBuffer& w)
 {
     std::vector<uint8_t> t;
-    for (int by = 0; by < w.Height / 8; ++by)
-        for (int bx = 0; bx < w.Width / 8; ++bx) {
+    for (int by = 0; by < w.Height() / 8; ++by)
+        for (int bx = 0; bx < w.Width() / 8; ++bx) {
             int sum = 0;
             for (int y = 0; y < 8; ++y)
                 for (int x = 0; x < 8; ++x)
@@ -240,7 +240,7 @@ TEST(FrameRenderer, WildPerspectiveStaysDefinedAndRecovers)
             THeadlessApp control(200, 150);
             for (int i = 0; i < 6; ++i)
                 Headless::Tick();
-            expected = Headless::Window().Pixels;
+            expected = Headless::Window().Pixels();
             for (int i = 0; i < 64; ++i)
                 pose[i] = f->Vertices[i];
         }
@@ -255,7 +255,7 @@ TEST(FrameRenderer, WildPerspectiveStaysDefinedAndRecovers)
         Headless::Tick();
         for (int i = 0; i < 64; ++i)
             ASSERT_EQ(f->Vertices[i].x, pose[i].x) << k;
-        EXPECT_EQ(Headless::Window().Pixels, expected) << "no recovery after factor " << k;
+        EXPECT_EQ(Headless::Window().Pixels(), expected) << "no recovery after factor " << k;
     }
 }
 

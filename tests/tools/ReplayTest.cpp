@@ -135,9 +135,9 @@ TEST(Replay, PngIsTheWindowAsItStands)
     THeadlessApp app(320, 200);
     for (int i = 0; i < 4; ++i)
         Headless::Tick();
-    EXPECT_EQ(read.Width, 320);
-    EXPECT_EQ(read.Height, 200);
-    EXPECT_EQ(read.Pixels, Headless::Window().Pixels);
+    EXPECT_EQ(read.Width(), 320);
+    EXPECT_EQ(read.Height(), 200);
+    EXPECT_EQ(read.Pixels(), Headless::Window().Pixels());
     std::remove(path.c_str());
 }
 

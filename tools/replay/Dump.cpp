@@ -33,13 +33,13 @@ void DumpState(std::ostream& out, const Tf& form, long frames)
             out << ' ' << Hex(form.StepRotation.m[i][j]);
         out << '\n';
     }
-    for (int n = 0; n < 64; ++n) {
+    for (int n = 0; n < VertexCount; ++n) {
         const TScenePoint& v = form.Vertices[n];
         out << "v " << n << ' ' << Hex(v.x) << ' ' << Hex(v.y) << ' ' << Hex(v.z) << ' ' << Hex(v.sx)
             << ' ' << Hex(v.sy) << '\n';
     }
     int count = 0;
-    for (const TFace* face = form.DrawList; face && count <= 48; face = face->Next)
+    for (const TFace* face = form.DrawList; face && count <= FaceTotal; face = face->Next)
         ++count;
     out << "drawlist " << count << '\n';
     int shown = 0;

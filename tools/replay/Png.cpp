@@ -7,9 +7,9 @@
 
 std::string WritePng(const std::string& path, const TPixelBuffer& pixels)
 {
-    std::vector<png_byte> rgb(size_t(pixels.Width) * size_t(pixels.Height) * 3);
+    std::vector<png_byte> rgb(size_t(pixels.Width()) * size_t(pixels.Height()) * 3);
     size_t at = 0;
-    for (uint32_t p : pixels.Pixels) {
+    for (uint32_t p : pixels.Pixels()) {
         rgb[at++] = png_byte(p >> 16);
         rgb[at++] = png_byte(p >> 8);
         rgb[at++] = png_byte(p);
@@ -17,8 +17,8 @@ std::string WritePng(const std::string& path, const TPixelBuffer& pixels)
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(pixels.Width);
-    image.height = png_uint_32(pixels.Height);
+    image.width = png_uint_32(pixels.Width());
+    image.height = png_uint_32(pixels.Height());
     image.format = PNG_FORMAT_RGB;
     if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr))
         return image.message[0] ? image.message : "cannot write the file";
@@ -37,7 +37,11 @@ std::string ReadPng(const std::string& path, TPixelBuffer& pixels)
     if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
         return image.message;
     pixels.Resize(int(image.width), int(image.height));
-    for (size_t i = 0; i < pixels.Pixels.size(); ++i)
-        pixels.Pixels[i] = uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+    const png_byte* in = rgb.data();
+    for (int y = 0; y < pixels.Height(); ++y) {
+        uint32_t* row = pixels.Row(y);
+        for (int x = 0; x < pixels.Width(); ++x, in += 3)
+            row[x] = uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | in[2];
+    }
     return "";
 }

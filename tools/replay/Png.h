@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "platform/PixelBuffer.h"
+#include "gfx/PixelBuffer.h"
 
 // Writes the pixels as an 8-bit RGB PNG; returns "" or why it could not.
 std::string WritePng(const std::string& path, const TPixelBuffer& pixels);

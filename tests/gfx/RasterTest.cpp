@@ -4,8 +4,8 @@
 #include <random>
 #include <string>
 
-#include "platform/Graphics.h"
-#include "platform/Raster.h"
+#include "gfx/Graphics.h"
+#include "gfx/Raster.h"
 
 namespace {
 
@@ -20,8 +20,8 @@ TPixelBuffer Buffer(int w, int h)
 std::string Picture(const TPixelBuffer& b)
 {
     std::string s;
-    for (int y = 0; y < b.Height; ++y) {
-        for (int x = 0; x < b.Width; ++x)
+    for (int y = 0; y < b.Height(); ++y) {
+        for (int x = 0; x < b.Width(); ++x)
             s += b.Row(y)[x] ? '#' : '.';
         s += '\n';
     }
@@ -84,7 +84,7 @@ TEST(Raster, EvenOddBowTieAndDegenerateQuads)
         TCanvas canvas(&d);
         canvas.Brush()->SetColor(0x00FF00);
         canvas.Polygon(quad, 4);
-        for (uint32_t p : d.Pixels)
+        for (uint32_t p : d.Pixels())
             EXPECT_NE(p, ColorToPixel(0x00FF00)) << "a flat quad has no inside";
     }
 }
@@ -101,9 +101,9 @@ TEST(Raster, TwoPolygonsSharingAnEdgeNeitherOverlapNorLeaveGaps)
         RasterFillPolygon(w, whole, 4, 1);
         RasterFillPolygon(l, left, 3, 1);
         RasterFillPolygon(r, right, 3, 1);
-        for (size_t i = 0; i < w.Pixels.size(); ++i) {
+        for (size_t i = 0; i < w.Pixels().size(); ++i) {
             // Even-odd: the quad is the exclusive-or of the two triangles on its diagonal.
-            ASSERT_EQ(w.Pixels[i], l.Pixels[i] ^ r.Pixels[i]) << round << " at " << i;
+            ASSERT_EQ(w.Pixels()[i], l.Pixels()[i] ^ r.Pixels()[i]) << round << " at " << i;
         }
     }
 }
@@ -117,7 +117,7 @@ TEST(Raster, ALineIsTheSameWhicheverWayItRuns)
         TPixelBuffer x = Buffer(21, 21), y = Buffer(21, 21);
         RasterLine(x, a, b, 1);
         RasterLine(y, b, a, 1);
-        ASSERT_EQ(x.Pixels, y.Pixels) << a.X << "," << a.Y << " " << b.X << "," << b.Y;
+        ASSERT_EQ(x.Pixels(), y.Pixels()) << a.X << "," << a.Y << " " << b.X << "," << b.Y;
     }
     TPixelBuffer s = Buffer(6, 3);
     RasterLine(s, {0, 0}, {5, 2}, 1);
@@ -140,19 +140,19 @@ TEST(Raster, HostileCoordinatesAreClippedWithoutOverflow)
         canvas.Brush()->SetColor(0x123456);
         canvas.Pen()->SetColor(clWhite);
         canvas.Polygon(quad, 4);
-        EXPECT_EQ(b.Pixels.size(), 64u);
+        EXPECT_EQ(b.Pixels().size(), 64u);
     }
     // Wholly off the bitmap: nothing is written.
     TPixelBuffer b = Buffer(8, 8);
     const TPoint away[] = {{-100, -100}, {-50, -100}, {-50, -50}, {-100, -50}};
     TCanvas canvas(&b);
     canvas.Polygon(away, 4);
-    for (uint32_t p : b.Pixels)
+    for (uint32_t p : b.Pixels())
         EXPECT_EQ(p, 0u);
     // A huge quad that covers the bitmap fills all of it.
     const TPoint huge[] = {{INT_MIN, INT_MIN}, {INT_MAX, INT_MIN}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MAX}};
     RasterFillPolygon(b, huge, 4, 9);
-    for (uint32_t p : b.Pixels)
+    for (uint32_t p : b.Pixels())
         EXPECT_EQ(p, 9u);
 }
 
@@ -174,7 +174,7 @@ TEST(Raster, FillRectAndCopyClip)
     TPixelBuffer e = Buffer(4, 4);
     RasterCopy(e, INT_MAX, INT_MIN, b, b.Bounds());
     RasterCopy(e, INT_MIN, INT_MAX, b, b.Bounds());
-    for (uint32_t p : e.Pixels)
+    for (uint32_t p : e.Pixels())
         EXPECT_EQ(p, 0u);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/Classes.h"
-#include "platform/PixelBuffer.h"
+#include "gfx/PixelBuffer.h"
+#include "gfx/SysUtils.h"
 
 // Brushes are solid: a fill colour.
 class TBrush : public TObject {
@@ -51,10 +51,10 @@ private:
 class TBitmap : public TObject {
 public:
     TBitmap() : CanvasValue(&Buffer) {}
-    int Width() const { return Buffer.Width; }
-    int Height() const { return Buffer.Height; }
-    void SetWidth(int w) { ResizePixels(Buffer, w, Buffer.Height); }
-    void SetHeight(int h) { ResizePixels(Buffer, Buffer.Width, h); }
+    int Width() const { return Buffer.Width(); }
+    int Height() const { return Buffer.Height(); }
+    void SetWidth(int w) { ResizePixels(Buffer, w, Buffer.Height()); }
+    void SetHeight(int h) { ResizePixels(Buffer, Buffer.Width(), h); }
     TCanvas* Canvas() { return &CanvasValue; }
     const TPixelBuffer& Pixels() const { return Buffer; }
     TPixelBuffer& Pixels() { return Buffer; }

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/PixelBuffer.h"
+#include "gfx/PixelBuffer.h"
 
 // Drawing primitives on a pixel buffer. Every coordinate may lie anywhere in the 32-bit range:
 // the work is clipped to the buffer and done in 64/128-bit integers, so nothing overflows and

@@ -1,4 +1,4 @@
-#include "platform/Raster.h"
+#include "gfx/Raster.h"
 
 #include <algorithm>
 #include <cstring>
@@ -111,8 +111,8 @@ TRect ClippedBox(const TPixelBuffer& buffer, i64 left, i64 top, i64 right, i64 b
 {
     left = std::max<i64>(left, 0);
     top = std::max<i64>(top, 0);
-    right = std::min<i64>(right, buffer.Width);
-    bottom = std::min<i64>(bottom, buffer.Height);
+    right = std::min<i64>(right, buffer.Width());
+    bottom = std::min<i64>(bottom, buffer.Height());
     if (left >= right || top >= bottom)
         return EmptyRect();
     return TRect{int(left), int(top), int(right), int(bottom)};
@@ -120,7 +120,7 @@ TRect ClippedBox(const TPixelBuffer& buffer, i64 left, i64 top, i64 right, i64 b
 
 void Plot(TPixelBuffer& buffer, i64 x, i64 y, uint32_t pixel)
 {
-    if (x >= 0 && x < buffer.Width && y >= 0 && y < buffer.Height)
+    if (x >= 0 && x < buffer.Width() && y >= 0 && y < buffer.Height())
         buffer.Row(int(y))[x] = pixel;
 }
 
@@ -130,13 +130,13 @@ TRect RasterFillRect(TPixelBuffer& buffer, const TRect& r, uint32_t pixel)
 {
     const TRect c = Intersect(r, buffer.Bounds());
     for (int y = c.Top; y < c.Bottom; ++y)
-        FillSpan(buffer.Row(y), c.Left, c.Right, buffer.Width, pixel);
+        FillSpan(buffer.Row(y), c.Left, c.Right, buffer.Width(), pixel);
     return c;
 }
 
 TRect RasterFillPolygon(TPixelBuffer& buffer, const TPoint* points, int count, uint32_t pixel)
 {
-    if (count < 3 || buffer.Width == 0 || buffer.Height == 0)
+    if (count < 3 || buffer.Width() == 0 || buffer.Height() == 0)
         return EmptyRect();
     // A quad needs no heap; larger polygons are not drawn per frame.
     TEdge small[8];
@@ -180,7 +180,7 @@ TRect RasterFillPolygon(TPixelBuffer& buffer, const TPoint* points, int count, u
         }
         uint32_t* row = buffer.Row(int(py));
         for (int k = 0; k + 1 < n; k += 2)
-            FillSpan(row, xs[k], xs[k + 1], buffer.Width, pixel);
+            FillSpan(row, xs[k], xs[k + 1], buffer.Width(), pixel);
     }
     return box;
 }
@@ -196,7 +196,7 @@ TRect RasterLine(TPixelBuffer& buffer, TPoint a, TPoint b, uint32_t pixel)
     const i64 major0 = xMajor ? a.X : a.Y, major1 = xMajor ? b.X : b.Y;
     const i64 minor0 = xMajor ? a.Y : a.X;
     const i64 dMajor = major1 - major0, dMinor = (xMajor ? i64(b.Y) - a.Y : i64(b.X) - a.X);
-    const i64 limit = xMajor ? buffer.Width : buffer.Height;
+    const i64 limit = xMajor ? buffer.Width() : buffer.Height();
     const TRect box = ClippedBox(buffer, std::min(a.X, b.X), std::min(a.Y, b.Y),
                                  i64(std::max(a.X, b.X)) + 1, i64(std::max(a.Y, b.Y)) + 1);
     if (IsEmpty(box))

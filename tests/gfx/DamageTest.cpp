@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/Graphics.h"
+#include "gfx/Graphics.h"
 #include "render/Projection.h"
 #include "render/Shading.h"
 #include "support/HeadlessApp.h"
@@ -41,8 +41,8 @@ TEST(Damage, TrackedFramesEqualFullRedraws)
         }
         for (TBitmap* b : {&tracked, &naive}) {
             if (b == &naive) {
-                b->Pixels().HasBackground = false;
-                windowNaive.ForgetSource();
+                b->Pixels().ForgetDamage();
+                windowNaive.ForgetDamage();
             }
             TCanvas* c = b->Canvas();
             c->Brush()->SetColor(background);
@@ -58,8 +58,8 @@ TEST(Damage, TrackedFramesEqualFullRedraws)
         }
         toTracked.Draw(at, at, &tracked);
         toNaive.Draw(at, at, &naive);
-        ASSERT_EQ(tracked.Pixels().Pixels, naive.Pixels().Pixels) << "frame " << frame;
-        ASSERT_EQ(windowTracked.Pixels, windowNaive.Pixels) << "frame " << frame;
+        ASSERT_EQ(tracked.Pixels().Pixels(), naive.Pixels().Pixels()) << "frame " << frame;
+        ASSERT_EQ(windowTracked.Pixels(), windowNaive.Pixels()) << "frame " << frame;
     }
 }
 
@@ -79,7 +79,7 @@ TEST(Damage, TheProgramsWindowAlwaysShowsTheWholeBackBuffer)
         Headless::Tick();
         // Repaint the frame's draw list from scratch into a plain bitmap.
         TCanvas* c = naive.Canvas();
-        naive.Pixels().HasBackground = false;
+        naive.Pixels().ForgetDamage();
         c->Brush()->SetColor(clBlack);
         c->FillRect(TRect{0, 0, 320, 240});
         c->Pen()->SetColor(clWhite);
@@ -93,7 +93,7 @@ TEST(Damage, TheProgramsWindowAlwaysShowsTheWholeBackBuffer)
             c->Brush()->Assign(f->ShadeBrushes[ShadeBrushIndex(face->Shade)]);
             c->Polygon(corners, 4);
         }
-        ASSERT_EQ(Headless::Window().Pixels, naive.Pixels().Pixels) << "tick " << tick;
+        ASSERT_EQ(Headless::Window().Pixels(), naive.Pixels().Pixels()) << "tick " << tick;
     }
 }
 

@@ -2,6 +2,12 @@
 #include <stdexcept>
 #include <string>
 
+// The root of every class of the platform layer.
+class TObject {
+public:
+    virtual ~TObject() = default;
+};
+
 // The base of every error the platform raises; the entry point and the message dispatch catch it.
 class Exception : public std::runtime_error {
 public:

@@ -1,0 +1,54 @@
+#include "gfx/Graphics.h"
+
+#include <new>
+#include <string>
+
+#include "gfx/Raster.h"
+#include "gfx/SysUtils.h"
+
+void ResizePixels(TPixelBuffer& buffer, int width, int height)
+{
+    // 2^30 pixels (4 GiB) is far beyond any screen; larger requests are refused before they
+    // reach the allocator, smaller ones that still cannot be had are refused when they fail.
+    const auto refuse = [&] {
+        return EOutOfResources("not enough memory for a " + std::to_string(width) + " x " +
+                               std::to_string(height) + " image");
+    };
+    if (int64_t(width) * int64_t(height) > (int64_t(1) << 30))
+        throw refuse();
+    try {
+        buffer.Resize(width, height);
+    } catch (const std::bad_alloc&) {
+        throw refuse();
+    }
+}
+
+void TCanvas::FillRect(const TRect& r)
+{
+    TPixelBuffer& b = *Target;
+    const uint32_t pixel = ColorToPixel(BrushValue.Color());
+    const TRect clipped = Intersect(r, b.Bounds());
+    RasterFillRect(b, b.Damage().Fill(clipped, pixel, b.Bounds()), pixel);
+    b.DrewLocally();
+}
+
+void TCanvas::Polygon(const TPoint* points, int count)
+{
+    if (count <= 0)
+        return;
+    TPixelBuffer& b = *Target;
+    TRect box = RasterFillPolygon(b, points, count, ColorToPixel(BrushValue.Color()));
+    const uint32_t pen = ColorToPixel(PenValue.Color());
+    for (int i = 0; i < count; ++i)
+        box = Union(box, RasterLine(b, points[i], points[(i + 1) % count], pen));
+    b.Damage().Ink(box);
+    b.DrewLocally();
+}
+
+void TCanvas::Draw(int x, int y, TBitmap* bitmap)
+{
+    TPixelBuffer& dst = *Target;
+    TPixelBuffer& src = bitmap->Pixels();
+    const TRect wrote = RasterCopy(dst, x, y, src, dst.CopyRegion(x, y, src));
+    dst.CopiedFrom(x, y, src, wrote);
+}
