@@ -2,8 +2,11 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
+
+#include "tools/replay/AtomicFile.h"
 
 std::string WritePng(const std::string& path, const TPixelBuffer& pixels)
 {
@@ -20,9 +23,18 @@ std::string WritePng(const std::string& path, const TPixelBuffer& pixels)
     image.width = png_uint_32(pixels.Width);
     image.height = png_uint_32(pixels.Height);
     image.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr))
-        return image.message[0] ? image.message : "cannot write the file";
-    return "";
+    // Written beside the target and put in place only when complete: a failure (a full disk, a
+    // size limit) leaves what the path held before.
+    TAtomicFile file;
+    if (const std::string why = file.Open(path); !why.empty())
+        return why;
+    const bool written = png_image_write_to_stdio(&image, file.Stream(), 0, rgb.data(), 0, nullptr);
+    const int error = errno;
+    if (!written)
+        return std::ferror(file.Stream()) ? std::strerror(error)
+               : image.message[0]         ? image.message
+                                          : "cannot write the file";
+    return file.Commit();
 }
 
 std::string ReadPng(const std::string& path, TPixelBuffer& pixels)
