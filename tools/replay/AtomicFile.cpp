@@ -21,9 +21,44 @@ void TAtomicFile::Discard()
     if (File)
         std::fclose(File);
     File = nullptr;
+    if (Fd >= 0)
+        ::close(Fd);
+    Fd = -1;
     if (!Temporary.empty())
         ::unlink(Temporary.c_str());
     Temporary.clear();
+}
+
+ssize_t TAtomicFile::WriteAll(void* self, const char* data, size_t size)
+{
+    auto& file = *static_cast<TAtomicFile*>(self);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t put = ::write(file.Fd, data + done, size - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0) {
+            if (!file.WriteError)
+                file.WriteError = errno;
+            return 0;  // the stream's error mark: a cookie's write may not return less
+        }
+        done += size_t(put);
+    }
+    return ssize_t(size);
+}
+
+std::string TAtomicFile::Attach(int fd)
+{
+    Fd = fd;
+    WriteError = 0;
+    // The stream writes through WriteAll, so the reason of a failed write is never lost.
+    File = ::fopencookie(this, "wb", cookie_io_functions_t{nullptr, &WriteAll, nullptr, nullptr});
+    if (!File) {
+        const int error = errno;
+        Discard();
+        return Reason(error);
+    }
+    return "";
 }
 
 std::string TAtomicFile::Open(const std::string& path)
@@ -63,14 +98,8 @@ std::string TAtomicFile::OpenInPlace(const std::string& target)
     const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return Reason(errno);
-    File = ::fdopen(fd, "wb");
-    if (!File) {
-        const int error = errno;
-        ::close(fd);
-        return Reason(error);
-    }
     Target = target;
-    return "";
+    return Attach(fd);
 }
 
 std::string TAtomicFile::OpenBeside(const std::string& target, const struct stat* existing)
@@ -86,9 +115,10 @@ std::string TAtomicFile::OpenBeside(const std::string& target, const struct stat
     }
     Temporary = temporary;
     Target = target;
+    Fd = fd;
     mode_t mode;
     if (existing) {
-        // Best effort: only the owner's own process or root may give the file back its owner.
+        // Best effort: only root, or the owner itself, may give the file back its owner.
         if (existing->st_uid != ::geteuid() || existing->st_gid != ::getegid())
             (void)!::fchown(fd, existing->st_uid, existing->st_gid);
         mode = existing->st_mode & 07777;
@@ -97,13 +127,12 @@ std::string TAtomicFile::OpenBeside(const std::string& target, const struct stat
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    if (::fchmod(fd, mode) != 0 || !(File = ::fdopen(fd, "wb"))) {
+    if (::fchmod(fd, mode) != 0) {
         const int error = errno;
-        ::close(fd);
         Discard();
         return Reason(error);
     }
-    return "";
+    return Attach(fd);
 }
 
 std::string TAtomicFile::Commit()
@@ -111,15 +140,15 @@ std::string TAtomicFile::Commit()
     if (!File)
         return "the file is not open";
     int error = 0;
-    if (std::fflush(File) != 0)
-        error = errno;
-    else if (std::ferror(File))
-        error = EIO;
-    else if (!Temporary.empty() && ::fsync(::fileno(File)) != 0)
-        error = errno;
-    if (std::fclose(File) != 0 && !error)
-        error = errno;
+    if (std::fflush(File) != 0 || std::ferror(File))
+        error = WriteError ? WriteError : EIO;
+    std::fclose(File);  // nothing left to write: the stream was flushed
     File = nullptr;
+    if (!error && !Temporary.empty() && ::fsync(Fd) != 0)
+        error = errno;
+    if (::close(Fd) != 0 && !error)
+        error = errno;
+    Fd = -1;
     if (!error && !Temporary.empty() && std::rename(Temporary.c_str(), Target.c_str()) != 0)
         error = errno;
     if (error) {
@@ -128,4 +157,13 @@ std::string TAtomicFile::Commit()
     }
     Temporary.clear();
     return "";
+}
+
+std::string TAtomicFile::Abandon(const std::string& why)
+{
+    if (File)
+        std::fflush(File);  // a failure still held in the buffer shows its reason
+    const int error = WriteError;
+    Discard();
+    return error ? Reason(error) : why;
 }

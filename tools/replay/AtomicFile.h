@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+struct stat;
+
 // A file written so that its path holds either what it held before or the complete new content,
 // never a part, and so that a failure never removes anything the writer did not create.
 // - A new or regular file is written to a temporary file in the same folder, which replaces it
@@ -11,6 +13,7 @@
 //   symbolic link is followed, as the shell's '>' does, and stays a link.
 // - A character device or a FIFO is written in place (there is nothing to rename over it).
 // - A directory or a block device is refused.
+// The first failed write's reason is kept, however the writer treats the failure.
 class TAtomicFile {
 public:
     TAtomicFile() = default;
@@ -24,13 +27,20 @@ public:
     FILE* Stream() const { return File; }
     // Writes out and syncs the content and puts it in place; returns "" or why it could not.
     std::string Commit();
+    // Gives the content up, for a writer that failed: returns why a write failed, if one did,
+    // or else the writer's own reason.
+    std::string Abandon(const std::string& why);
 
 private:
+    static ssize_t WriteAll(void* self, const char* data, size_t size);
+    std::string Attach(int fd);
     std::string OpenInPlace(const std::string& target);
     std::string OpenBeside(const std::string& target, const struct stat* existing);
     void Discard();
 
     FILE* File = nullptr;
+    int Fd = -1;
+    int WriteError = 0;     // errno of the first failed write
     std::string Target;     // the path that receives the content
     std::string Temporary;  // the file written instead, when replacing; "" when in place
 };

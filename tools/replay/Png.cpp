@@ -2,7 +2,6 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -28,12 +27,8 @@ std::string WritePng(const std::string& path, const TPixelBuffer& pixels)
     TAtomicFile file;
     if (const std::string why = file.Open(path); !why.empty())
         return why;
-    const bool written = png_image_write_to_stdio(&image, file.Stream(), 0, rgb.data(), 0, nullptr);
-    const int error = errno;
-    if (!written)
-        return std::ferror(file.Stream()) ? std::strerror(error)
-               : image.message[0]         ? image.message
-                                          : "cannot write the file";
+    if (!png_image_write_to_stdio(&image, file.Stream(), 0, rgb.data(), 0, nullptr))
+        return file.Abandon(image.message[0] ? image.message : "cannot write the file");
     return file.Commit();
 }
 
