@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -111,6 +112,45 @@ private:
     size_t Room;
     bool Throws;
     bool Full = false;
+};
+
+// An output that shows only what was flushed, as a buffered terminal does.
+class THeldOutput : public std::stringbuf {
+public:
+    std::string Shown;
+
+protected:
+    int sync() override
+    {
+        Shown = str();
+        return 0;
+    }
+};
+
+// Gives one line per read, as a terminal does, and notes what the output showed before each.
+class TTypedLines : public std::streambuf {
+public:
+    TTypedLines(std::vector<std::string> lines, const THeldOutput& output)
+        : Lines(std::move(lines)), Output(output)
+    {
+    }
+    std::vector<std::string> Seen;
+
+protected:
+    int_type underflow() override
+    {
+        Seen.push_back(Output.Shown);
+        if (Next == Lines.size())
+            return traits_type::eof();
+        std::string& line = Lines[Next++];
+        setg(line.data(), line.data(), line.data() + line.size());
+        return traits_type::to_int_type(line[0]);
+    }
+
+private:
+    std::vector<std::string> Lines;
+    size_t Next = 0;
+    const THeldOutput& Output;
 };
 
 // Holds everything, then fails when asked to write it out, as a full disk does at the last
@@ -285,6 +325,25 @@ TEST(Replay, CommandLine)
     }
     // That silence is intended, and the help says so.
     EXPECT_NE(help.Out.find("an empty or comment-only one too) prints nothing and exits with 0"), std::string::npos);
+}
+
+TEST(Replay, EachDumpIsShownBeforeTheNextLineIsAwaited)
+{
+    THeldOutput out;
+    TTypedLines typed({"screen 10 10\n", "dump\n", "tick\n", "dump\n"}, out);
+    const TOutcome r = Replay(&typed, &out);
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    ASSERT_EQ(typed.Seen.size(), 5u);
+    const auto ends = [](const std::string& text) {
+        return text.size() >= 4 && text.compare(text.size() - 4, 4, "end\n") == 0;
+    };
+    EXPECT_EQ(typed.Seen[1], "");
+    EXPECT_EQ(typed.Seen[2].substr(0, 8), "frame 0\n");
+    EXPECT_TRUE(ends(typed.Seen[2]));
+    EXPECT_EQ(typed.Seen[3], typed.Seen[2]);
+    EXPECT_EQ(typed.Seen[4].substr(0, typed.Seen[2].size()), typed.Seen[2]);
+    EXPECT_EQ(typed.Seen[4].substr(std::min(typed.Seen[2].size(), typed.Seen[4].size()), 8), "frame 1\n");
+    EXPECT_TRUE(ends(typed.Seen[4]));
 }
 
 TEST(Replay, HelpAndParserShareOneListOfCommands)

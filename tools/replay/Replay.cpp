@@ -290,18 +290,25 @@ std::string Why(const std::exception& e)
 int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream& out,
                std::ostream& err)
 {
+    if (!out.rdbuf()) {
+        err << "tessarine-replay: cannot write standard output: it is not open\n";
+        return 2;
+    }
     // The caller's buffer through a stream of our own that throws on a failed write, so a lost
     // dump ends the run at once, with the system's reason.
     std::ostream sink(out.rdbuf());
-    const auto flushed = [&] {
+    sink.exceptions(std::ios::badbit);
+    const auto writeFailed = [&](const std::exception& e) {
+        err << "tessarine-replay: cannot write standard output" << Why(e) << '\n';
+        return 2;
+    };
+    const auto finish = [&](int code) {
         try {
-            sink.exceptions(std::ios::badbit);
             sink.flush();
-            return true;
         } catch (const std::exception& e) {
-            err << "tessarine-replay: cannot write standard output" << Why(e) << '\n';
-            return false;
+            return writeFailed(e);
         }
+        return code;
     };
 
     bool dumpEvery = false;
@@ -313,8 +320,12 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
             if (arg == o.Name || (o.Alias && arg == o.Alias))
                 option = &o;
         if (option && option->Kind == TOptionKind::Help) {
-            sink << Usage();
-            return flushed() ? 0 : 2;
+            try {
+                sink << Usage();
+            } catch (const std::exception& e) {
+                return writeFailed(e);
+            }
+            return finish(0);
         }
         if (option && option->Kind == TOptionKind::DumpEvery) {
             dumpEvery = true;
@@ -350,39 +361,38 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
     TReplay replay(sink, dumpEvery);
     std::string line;
     for (long number = 1;; ++number) {
-        const auto stop = [&](const std::string& message) {
-            err << "tessarine-replay: " << source << ": line " << number << ": " << message << '\n';
-            flushed();
-            return 2;
-        };
-        TLine got;
+        bool reading = false;
         try {
-            got = ReadLine(*script, line);
-        } catch (const std::exception& e) {
-            err << "tessarine-replay: cannot read " << (path ? quoted : source) << Why(e) << '\n';
-            flushed();
-            return 2;
-        }
-        if (got == TLine::End)
-            break;
-        if (got == TLine::TooLong)
-            return stop("too long (the limit is " + std::to_string(MaxLine) + " bytes)");
-        try {
-            sink.exceptions(std::ios::badbit);
+            // Before waiting for more script, show what the lines so far printed: someone typing
+            // at a terminal sees each dump when it is asked for.
+            if (script->in_avail() <= 0)
+                sink.flush();
+            reading = true;
+            const TLine got = ReadLine(*script, line);
+            reading = false;
+            if (got == TLine::End)
+                break;
+            if (got == TLine::TooLong)
+                throw TScriptError{"too long (the limit is " + std::to_string(MaxLine) + " bytes)"};
             const TWords words = Words(line);
             if (!words.empty())
                 replay.Command(words);
         } catch (const TScriptError& e) {
-            return stop(e.Message);
+            err << "tessarine-replay: " << source << ": line " << number << ": " << e.Message << '\n';
+            return finish(2);
         } catch (const std::bad_alloc&) {
-            return stop("not enough memory");
+            err << "tessarine-replay: " << source << ": line " << number << ": not enough memory\n";
+            return finish(2);
         } catch (const std::exception& e) {
-            if (sink.bad()) {
-                err << "tessarine-replay: cannot write standard output" << Why(e) << '\n';
-                return 2;
+            if (reading) {
+                err << "tessarine-replay: cannot read " << (path ? quoted : source) << Why(e) << '\n';
+                return finish(2);
             }
-            return stop(e.what());
+            if (sink.bad())
+                return writeFailed(e);
+            err << "tessarine-replay: " << source << ": line " << number << ": " << e.what() << '\n';
+            return finish(2);
         }
     }
-    return flushed() ? 0 : 2;
+    return finish(0);
 }
