@@ -20,7 +20,8 @@ TEST(Quote, ShowsPrintableTextAndEscapesTheRest)
         {"\x1b[2J\a"s, "'\\x1b[2J\\x07'"},
         {"a\0b"s, "'a\\x00b'"},
         {"del\x7f", "'del\\x7f'"},
-        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x99\x82", "'caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x99\x82'"},  // é € and an emoji stay
+        // An e with an accent, the euro sign and an emoji stay as they are.
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x99\x82", "'caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x99\x82'"},
         {"\xc2\x9b" "1m", "'\\xc2\\x9b1m'"},            // U+009B, the 8-bit CSI, is a C1 control
         {"\x9b" "31m", "'\\x9b31m'"},                   // a stray continuation byte
         {"\xc0\xaf", "'\\xc0\\xaf'"},                   // an overlong '/'

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -292,15 +293,19 @@ TEST(Replay, ErrorsNameTheLineAndExitTwo)
         {"screen 100 100\njump 1 2\n", "line 2: unknown command 'jump'"},
         {"screen 100 100\nkey 27\ndump\n", "line 3: the program has ended"},
         {"screen 100 100\npng /nonexistent-dir/x.png\n", "line 2: cannot write '/nonexistent-dir/x.png'"},
-        {"screen 100 100\ntick 1000001\n", "line 2: N must be a whole number from 0 to 1000000, not '1000001'"},
+        {"screen 100 100\ntick 1000001\n",
+         "line 2: N must be a whole number from 0 to 1000000, not '1000001'"},
         {"screen 100 100\ntick 2147483647\n", "line 2: N must be"},
         {"screen 100 100\ndump now\n", "line 2: 'dump' takes no arguments"},
         {"screen 100 100\nkey\n", "line 2: 'key' takes 1 to 4 arguments"},
         {"screen 100 100\npng\n", "line 2: 'png' takes 1 argument"},
-        {"screen 100 100\n" + std::string(10001, '#') + "\n", "line 2: too long (the limit is 10000 bytes)"},
+        {"screen 100 100\n" + std::string(10001, '#') + "\n",
+         "line 2: too long (the limit is 10000 bytes)"},
         {"screen 100 100\n\x1b]0;owned\x07\n", "line 2: unknown command '\\x1b]0;owned\\x07'"},
-        {"screen 100 100\nmove 1 \x1b[2J\n", "line 2: Y must be a whole number from -2147483648 to 2147483647, not '\\x1b[2J'"},
-        {"screen 100 100\npng a\0b.png\n"s, "line 2: cannot write 'a\\x00b.png': a file name cannot hold a NUL byte"},
+        {"screen 100 100\nmove 1 \x1b[2J\n",
+         "line 2: Y must be a whole number from -2147483648 to 2147483647, not '\\x1b[2J'"},
+        {"screen 100 100\npng a\0b.png\n"s,
+         "line 2: cannot write 'a\\x00b.png': a file name cannot hold a NUL byte"},
     };
     for (const auto& c : cases) {
         const TOutcome r = Replay(c.Script);
@@ -324,7 +329,8 @@ TEST(Replay, CommandLine)
         EXPECT_EQ(r.Err, "") << quiet;
     }
     // That silence is intended, and the help says so.
-    EXPECT_NE(help.Out.find("an empty or comment-only one too) prints nothing and exits with 0"), std::string::npos);
+    EXPECT_NE(help.Out.find("an empty or comment-only one too) prints nothing and exits with 0"),
+              std::string::npos);
 }
 
 TEST(Replay, EachDumpIsShownBeforeTheNextLineIsAwaited)
@@ -342,7 +348,8 @@ TEST(Replay, EachDumpIsShownBeforeTheNextLineIsAwaited)
     EXPECT_TRUE(ends(typed.Seen[2]));
     EXPECT_EQ(typed.Seen[3], typed.Seen[2]);
     EXPECT_EQ(typed.Seen[4].substr(0, typed.Seen[2].size()), typed.Seen[2]);
-    EXPECT_EQ(typed.Seen[4].substr(std::min(typed.Seen[2].size(), typed.Seen[4].size()), 8), "frame 1\n");
+    EXPECT_EQ(typed.Seen[4].substr(std::min(typed.Seen[2].size(), typed.Seen[4].size()), 8),
+              "frame 1\n");
     EXPECT_TRUE(ends(typed.Seen[4]));
 }
 
@@ -351,9 +358,11 @@ TEST(Replay, HelpAndParserShareOneListOfCommands)
     const TOutcome help = Replay("", {"--help"});
     std::vector<std::string> listed;
     for (const std::string& line : Lines(help.Out))
-        if (line.size() > 2 && line.compare(0, 2, "  ") == 0 && std::islower(static_cast<unsigned char>(line[2])))
+        if (line.size() > 2 && line.compare(0, 2, "  ") == 0 &&
+            std::islower(static_cast<unsigned char>(line[2])))
             listed.push_back(Split(line)[0]);
-    EXPECT_EQ(listed, (std::vector<std::string>{"screen", "tick", "move", "drag", "down", "key", "png", "dump"}));
+    EXPECT_EQ(listed, (std::vector<std::string>{"screen", "tick", "move", "drag", "down", "key", "png",
+                                                "dump"}));
     // Each listed command is known to the parser, which holds it to its arguments.
     for (const std::string& name : listed) {
         const TOutcome r = Replay("screen 10 10\n" + name + " 1 2 3 4 5\n");
@@ -364,7 +373,8 @@ TEST(Replay, HelpAndParserShareOneListOfCommands)
 
 TEST(Replay, ALineUpToTheLimitIsAcceptedAndEndlessInputIsNotGathered)
 {
-    const TOutcome atLimit = Replay("screen 10 10" + std::string(9988, ' ') + "\n#" + std::string(9999, 'x'));
+    const TOutcome atLimit =
+        Replay("screen 10 10" + std::string(9988, ' ') + "\n#" + std::string(9999, 'x'));
     EXPECT_EQ(atLimit.Code, 0) << atLimit.Err;
 
     TEndlessZeros zeros;
@@ -407,7 +417,8 @@ TEST(Replay, AReadErrorEndsTheRunWithItsReason)
     } cases[] = {
         {dir, "tessarine-replay: cannot read '" + dir + "': Is a directory\n"},
         {"/proc/self/mem", "tessarine-replay: cannot read '/proc/self/mem': Input/output error\n"},
-        {"/nonexistent/script", "tessarine-replay: cannot read '/nonexistent/script': No such file or directory\n"},
+        {"/nonexistent/script",
+         "tessarine-replay: cannot read '/nonexistent/script': No such file or directory\n"},
     };
     for (const auto& c : cases) {
         const TOutcome f = Replay("", {c.Path.c_str()});
@@ -424,8 +435,8 @@ TEST(Replay, AnOutputErrorEndsTheRunWithItsReason)
         std::stringbuf in(longRun);
         const TOutcome r = Replay(&in, &full, {"--dump-every"});
         EXPECT_EQ(r.Code, 2);
-        EXPECT_EQ(r.Err, throws ? "tessarine-replay: cannot write standard output: No space left on device\n"
-                                : "tessarine-replay: cannot write standard output\n");
+        EXPECT_EQ(r.Err, std::string("tessarine-replay: cannot write standard output") +
+                             (throws ? ": No space left on device\n" : "\n"));
         EXPECT_EQ(full.Taken.substr(0, 8), "frame 1\n");
         EXPECT_EQ(full.TriedAfterFull, 0u);  // the run stopped at the first failed write
     }
@@ -460,7 +471,8 @@ TEST(Replay, APngThatFailsHalfWayLeavesItsFile)
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_EQ(r.Code, 2);
-    EXPECT_NE(r.Err.find("line 3: cannot write '" + keep + "': File too large"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("line 3: cannot write '" + keep + "': File too large"), std::string::npos)
+        << r.Err;
     EXPECT_EQ(fs::file_size(keep), size);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
     fs::remove_all(dir);

@@ -8,7 +8,9 @@ namespace {
 // (not a C1 control), or 0.
 size_t PrintableSequence(const std::string& text, size_t at)
 {
-    const auto byte = [&](size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
+    const auto byte = [&](size_t i) {
+        return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u;
+    };
     const auto continuation = [&](size_t i) { return (byte(i) & 0xC0u) == 0x80u; };
     const unsigned b = byte(at);
     if (b >= 0x20 && b < 0x7F)
@@ -21,7 +23,8 @@ size_t PrintableSequence(const std::string& text, size_t at)
             return 0;
         return 3;
     }
-    if (b >= 0xF0 && b <= 0xF4 && continuation(at + 1) && continuation(at + 2) && continuation(at + 3)) {
+    if (b >= 0xF0 && b <= 0xF4 && continuation(at + 1) && continuation(at + 2) &&
+        continuation(at + 3)) {
         const unsigned b1 = byte(at + 1);
         if ((b == 0xF0 && b1 < 0x90) || (b == 0xF4 && b1 >= 0x90))  // overlong, or past U+10FFFF
             return 0;

@@ -88,8 +88,10 @@ std::string Arity(const TCommand& c)
     if (c.MaxArguments == 0)
         return name + "no arguments";
     if (c.MinArguments == c.MaxArguments)
-        return name + std::to_string(c.MinArguments) + (c.MinArguments == 1 ? " argument" : " arguments");
-    return name + std::to_string(c.MinArguments) + " to " + std::to_string(c.MaxArguments) + " arguments";
+        return name + std::to_string(c.MinArguments) +
+               (c.MinArguments == 1 ? " argument" : " arguments");
+    return name + std::to_string(c.MinArguments) + " to " + std::to_string(c.MaxArguments) +
+           " arguments";
 }
 
 std::string Size(const TPixelBuffer& pixels)
@@ -280,7 +282,8 @@ TLine ReadLine(std::streambuf& in, std::string& line)
 std::string Why(const std::exception& e)
 {
     if (const auto* s = dynamic_cast<const std::system_error*>(&e))
-        if (s->code().category() == std::generic_category() || s->code().category() == std::system_category())
+        if (const std::error_category& c = s->code().category();
+            c == std::generic_category() || c == std::system_category())
             return ": " + s->code().message();
     return "";
 }
@@ -341,13 +344,16 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
     }
     const std::string quoted = path ? Quote(path, 1024) : "";
     // Named plainly before a line number unless showing it safely takes escapes.
-    const std::string source = !path ? "standard input" : quoted.size() == std::strlen(path) + 2 ? path : quoted;
+    const std::string source = !path                                       ? "standard input"
+                               : quoted.size() == std::strlen(path) + 2 ? path
+                                                                        : quoted;
     std::unique_ptr<TFdInBuf> file;
     if (path) {
         const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
-            err << "tessarine-replay: cannot read " << quoted << ": " << std::generic_category().message(errno)
-                << '\n';
+            const int error = errno;
+            err << "tessarine-replay: cannot read " << quoted << ": "
+                << std::generic_category().message(error) << '\n';
             return 2;
         }
         file = std::make_unique<TFdInBuf>(fd, true);
@@ -361,6 +367,10 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
     TReplay replay(sink, dumpEvery);
     std::string line;
     for (long number = 1;; ++number) {
+        const auto stop = [&](const std::string& message) {
+            err << "tessarine-replay: " << source << ": line " << number << ": " << message << '\n';
+            return finish(2);
+        };
         bool reading = false;
         try {
             // Before waiting for more script, show what the lines so far printed: someone typing
@@ -378,11 +388,9 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
             if (!words.empty())
                 replay.Command(words);
         } catch (const TScriptError& e) {
-            err << "tessarine-replay: " << source << ": line " << number << ": " << e.Message << '\n';
-            return finish(2);
+            return stop(e.Message);
         } catch (const std::bad_alloc&) {
-            err << "tessarine-replay: " << source << ": line " << number << ": not enough memory\n";
-            return finish(2);
+            return stop("not enough memory");
         } catch (const std::exception& e) {
             if (reading) {
                 err << "tessarine-replay: cannot read " << (path ? quoted : source) << Why(e) << '\n';
@@ -390,8 +398,7 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
             }
             if (sink.bad())
                 return writeFailed(e);
-            err << "tessarine-replay: " << source << ": line " << number << ": " << e.what() << '\n';
-            return finish(2);
+            return stop(e.what());
         }
     }
     return finish(0);
