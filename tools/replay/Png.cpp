@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "tools/replay/AtomicFile.h"
+
 std::string WritePng(const std::string& path, const TPixelBuffer& pixels)
 {
     std::vector<png_byte> rgb(size_t(pixels.Width()) * size_t(pixels.Height()) * 3);
@@ -20,9 +22,14 @@ std::string WritePng(const std::string& path, const TPixelBuffer& pixels)
     image.width = png_uint_32(pixels.Width());
     image.height = png_uint_32(pixels.Height());
     image.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr))
-        return image.message[0] ? image.message : "cannot write the file";
-    return "";
+    // Written beside the target and put in place only when complete: a failure (a full disk, a
+    // size limit) leaves what the path held before.
+    TAtomicFile file;
+    if (const std::string why = file.Open(path); !why.empty())
+        return why;
+    if (!png_image_write_to_stdio(&image, file.Stream(), 0, rgb.data(), 0, nullptr))
+        return file.Abandon(image.message[0] ? image.message : "cannot write the file");
+    return file.Commit();
 }
 
 std::string ReadPng(const std::string& path, TPixelBuffer& pixels)

@@ -1,0 +1,169 @@
+#include "tools/replay/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+std::string Reason(int error) { return std::strerror(error); }
+
+}  // namespace
+
+TAtomicFile::~TAtomicFile() { Discard(); }
+
+void TAtomicFile::Discard()
+{
+    if (File)
+        std::fclose(File);
+    File = nullptr;
+    if (Fd >= 0)
+        ::close(Fd);
+    Fd = -1;
+    if (!Temporary.empty())
+        ::unlink(Temporary.c_str());
+    Temporary.clear();
+}
+
+ssize_t TAtomicFile::WriteAll(void* self, const char* data, size_t size)
+{
+    auto& file = *static_cast<TAtomicFile*>(self);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t put = ::write(file.Fd, data + done, size - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0) {
+            if (!file.WriteError)
+                file.WriteError = errno;
+            return 0;  // the stream's error mark: a cookie's write may not return less
+        }
+        done += size_t(put);
+    }
+    return ssize_t(size);
+}
+
+std::string TAtomicFile::Attach(int fd)
+{
+    Fd = fd;
+    WriteError = 0;
+    // The stream writes through WriteAll, so the reason of a failed write is never lost.
+    File = ::fopencookie(this, "wb", cookie_io_functions_t{nullptr, &WriteAll, nullptr, nullptr});
+    if (!File) {
+        const int error = errno;
+        Discard();
+        return Reason(error);
+    }
+    return "";
+}
+
+std::string TAtomicFile::Open(const std::string& path)
+{
+    Discard();
+    if (path.empty())
+        return "the file name is empty";
+    if (path.find('\0') != std::string::npos)
+        return "a file name cannot hold a NUL byte";
+    std::string target = path;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT)
+            return Reason(errno);
+        return OpenBeside(target, nullptr);
+    }
+    if (S_ISLNK(st.st_mode)) {
+        char* real = ::realpath(path.c_str(), nullptr);
+        if (!real)
+            return errno == ENOENT ? "it is a symbolic link to a missing file" : Reason(errno);
+        target = real;
+        std::free(real);
+        if (::stat(target.c_str(), &st) != 0)
+            return Reason(errno);
+    }
+    if (S_ISREG(st.st_mode))
+        return OpenBeside(target, &st);
+    if (S_ISDIR(st.st_mode))
+        return Reason(EISDIR);
+    if (S_ISBLK(st.st_mode))
+        return "it is a block device, and the tool writes none";
+    return OpenInPlace(target);
+}
+
+std::string TAtomicFile::OpenInPlace(const std::string& target)
+{
+    const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return Reason(errno);
+    Target = target;
+    return Attach(fd);
+}
+
+std::string TAtomicFile::OpenBeside(const std::string& target, const struct stat* existing)
+{
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    std::string temporary = folder + ".tessarine-replay-XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        return "cannot create a file in '" + (folder.empty() ? std::string(".") : folder) + "': " +
+               Reason(error);
+    }
+    Temporary = temporary;
+    Target = target;
+    Fd = fd;
+    mode_t mode;
+    if (existing) {
+        // Best effort: only root, or the owner itself, may give the file back its owner.
+        if (existing->st_uid != ::geteuid() || existing->st_gid != ::getegid())
+            (void)!::fchown(fd, existing->st_uid, existing->st_gid);
+        mode = existing->st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod(fd, mode) != 0) {
+        const int error = errno;
+        Discard();
+        return Reason(error);
+    }
+    return Attach(fd);
+}
+
+std::string TAtomicFile::Commit()
+{
+    if (!File)
+        return "the file is not open";
+    int error = 0;
+    if (std::fflush(File) != 0 || std::ferror(File))
+        error = WriteError ? WriteError : EIO;
+    std::fclose(File);  // nothing left to write: the stream was flushed
+    File = nullptr;
+    if (!error && !Temporary.empty() && ::fsync(Fd) != 0)
+        error = errno;
+    if (::close(Fd) != 0 && !error)
+        error = errno;
+    Fd = -1;
+    if (!error && !Temporary.empty() && std::rename(Temporary.c_str(), Target.c_str()) != 0)
+        error = errno;
+    if (error) {
+        Discard();
+        return Reason(error);
+    }
+    Temporary.clear();
+    return "";
+}
+
+std::string TAtomicFile::Abandon(const std::string& why)
+{
+    if (File)
+        std::fflush(File);  // a failure still held in the buffer shows its reason
+    const int error = WriteError;
+    Discard();
+    return error ? Reason(error) : why;
+}
