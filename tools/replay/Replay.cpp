@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/Unit1.h"
-#include "platform/SysUtils.h"
+#include "gfx/SysUtils.h"
 #include "platform/headless/HeadlessRun.h"
 #include "tools/replay/Dump.h"
 #include "tools/replay/FdStream.h"
@@ -96,7 +96,7 @@ std::string Arity(const TCommand& c)
 
 std::string Size(const TPixelBuffer& pixels)
 {
-    return std::to_string(pixels.Width) + " x " + std::to_string(pixels.Height);
+    return std::to_string(pixels.Width()) + " x " + std::to_string(pixels.Height());
 }
 
 class TReplay {
