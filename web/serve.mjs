@@ -51,6 +51,10 @@ export function serve(folder, port = 0) {
         'Content-Type': Types[path.extname(file).toLowerCase()] || 'application/octet-stream',
         'Content-Length': stat.size,
         'Cache-Control': 'no-cache',
+        // Cross-origin isolation: the page loads nothing from elsewhere anyway, and in return
+        // the browser's clock (performance.now) is exact to microseconds, not 0.1 ms.
+        'Cross-Origin-Opener-Policy': 'same-origin',
+        'Cross-Origin-Embedder-Policy': 'require-corp',
       });
       if (req.method === 'HEAD') {
         res.end();

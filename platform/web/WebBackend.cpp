@@ -17,10 +17,12 @@
 // - messages on the console and on the page: before the window shows, as the page's start-up
 //   error; afterwards as a notice, while the animation goes on;
 // - a read-only probe for the page's test hook: the ticks, the ticks presented, recent tick
-//   times and the recent input received.
+//   and present times and the recent input received.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -50,7 +52,7 @@ struct TInputRecord {
     TWebEvent Event;
 };
 
-constexpr size_t TickTimeSlots = 4096;
+constexpr size_t TimeSlots = 4096;
 constexpr size_t InputSlots = 1024;
 // Every event is followed by a turn that takes it, so the queue only fills while the page is
 // hidden; beyond this, input is dropped rather than kept for a program that does not run.
@@ -66,6 +68,8 @@ struct TWebState {
     bool Ended = false;
     bool NeedFull = false;
     long TurnTimeout = 0;
+    // The exact time behind the last clock reading, which is whole milliseconds.
+    double ClockAt = 0;
     long FrameRequest = 0;
     int Buttons = 0;
     std::vector<uint32_t> Rgba;
@@ -73,8 +77,10 @@ struct TWebState {
 
     uint64_t Ticks = 0;
     uint64_t PresentedTicks = 0;
-    double TickTimes[TickTimeSlots] = {};
+    double TickTimes[TimeSlots] = {};
     uint64_t TickTimesTaken = 0;
+    double PresentTimes[TimeSlots] = {};
+    uint64_t PresentTimesTaken = 0;
     TInputRecord Inputs[InputSlots] = {};
     uint64_t InputsTaken = 0;
 };
@@ -278,15 +284,22 @@ void OnTurnTimeout(void*)
     RunTurn();
 }
 
-// One timeout at a time, for the time the turn asked; a late one is simply late.
+// One timeout at a time, for the time the turn asked; a late one is simply late. The wait counts
+// from the whole millisecond the turn read, so the part of it already gone is taken off. Browsers
+// may run a timeout up to a millisecond early, and a turn that comes too soon finds nothing due
+// and must wait again, clamped to 4 ms once timeouts nest; so the timeout is set a millisecond
+// past the moment the timer is due. The clock reads whole milliseconds and the next tick counts
+// from the one it reads, so a tick less than a millisecond late does not lengthen the period.
 void ScheduleTurn(int wait)
 {
     TWebState& w = Web();
     if (w.TurnTimeout)
         emscripten_clear_timeout(w.TurnTimeout);
     w.TurnTimeout = 0;
-    if (wait >= 0 && !w.Hidden && !w.Ended)
-        w.TurnTimeout = emscripten_set_timeout(OnTurnTimeout, wait, nullptr);
+    if (wait < 0 || w.Hidden || w.Ended)
+        return;
+    const double due = std::max(0.0, wait - (w.ClockAt - std::floor(w.ClockAt)));
+    w.TurnTimeout = emscripten_set_timeout(OnTurnTimeout, due + 1.0, nullptr);
 }
 
 void Post(const TWebEvent& e)
@@ -328,8 +341,11 @@ void PresentChanges()
 
 EM_BOOL OnAnimationFrame(double, void*)
 {
-    Web().FrameRequest = 0;
+    TWebState& w = Web();
+    w.FrameRequest = 0;
+    const double start = emscripten_get_now();
     PresentChanges();
+    w.PresentTimes[w.PresentTimesTaken++ % TimeSlots] = emscripten_get_now() - start;
     return EM_FALSE;
 }
 
@@ -375,7 +391,7 @@ void CountTicks(TForm& form)
             ++w.Ticks;
             const double start = emscripten_get_now();
             handler(sender);
-            w.TickTimes[w.TickTimesTaken++ % TickTimeSlots] = emscripten_get_now() - start;
+            w.TickTimes[w.TickTimesTaken++ % TimeSlots] = emscripten_get_now() - start;
         };
     }
 }
@@ -406,20 +422,33 @@ extern "C" EMSCRIPTEN_KEEPALIVE double WebProbePresentedTicks()
 extern "C" EMSCRIPTEN_KEEPALIVE int WebProbeWidth() { return Web().Width; }
 extern "C" EMSCRIPTEN_KEEPALIVE int WebProbeHeight() { return Web().Height; }
 extern "C" EMSCRIPTEN_KEEPALIVE int WebProbeHidden() { return Web().Hidden ? 1 : 0; }
+extern "C" EMSCRIPTEN_KEEPALIVE double WebProbePresents() { return double(Web().PresentTimesTaken); }
 
-// The duration of each of the recent ticks in milliseconds, oldest first.
-extern "C" EMSCRIPTEN_KEEPALIVE int WebProbeTickTimeCount()
+namespace {
+// The recent entries of a ring of times, oldest first.
+int RecentCount(uint64_t taken) { return int(taken < TimeSlots ? taken : TimeSlots); }
+double Recent(const double* ring, uint64_t taken, int i)
 {
-    const uint64_t n = Web().TickTimesTaken;
-    return int(n < TickTimeSlots ? n : TickTimeSlots);
+    if (i < 0 || i >= RecentCount(taken))
+        return -1;
+    return ring[(taken - uint64_t(RecentCount(taken)) + uint64_t(i)) % TimeSlots];
 }
+}  // namespace
+
+// The durations in milliseconds of the recent ticks (the timer handlers) and of the recent
+// presents (the copy to the canvas), oldest first.
+extern "C" EMSCRIPTEN_KEEPALIVE int WebProbeTickTimeCount() { return RecentCount(Web().TickTimesTaken); }
 extern "C" EMSCRIPTEN_KEEPALIVE double WebProbeTickTime(int i)
 {
-    const TWebState& w = Web();
-    const uint64_t first = w.TickTimesTaken - uint64_t(WebProbeTickTimeCount());
-    if (i < 0 || i >= WebProbeTickTimeCount())
-        return -1;
-    return w.TickTimes[(first + uint64_t(i)) % TickTimeSlots];
+    return Recent(Web().TickTimes, Web().TickTimesTaken, i);
+}
+extern "C" EMSCRIPTEN_KEEPALIVE int WebProbePresentTimeCount()
+{
+    return RecentCount(Web().PresentTimesTaken);
+}
+extern "C" EMSCRIPTEN_KEEPALIVE double WebProbePresentTime(int i)
+{
+    return Recent(Web().PresentTimes, Web().PresentTimesTaken, i);
 }
 
 // The recent input, oldest first. Fields: 0 the ticks before it, 1 the kind (0 move, 1 press,
@@ -538,7 +567,8 @@ void DestroyWindow(TForm& form)
 uint64_t Milliseconds()
 {
     const double now = emscripten_get_now();
-    return now > 0 ? uint64_t(now) : 0;
+    Web().ClockAt = now > 0 ? now : 0;
+    return uint64_t(Web().ClockAt);
 }
 
 void DispatchEvents(TApplication& app)
