@@ -106,6 +106,43 @@ for (const view of Views) {
   });
 }
 
+test('presenting: at most once per animation frame, the whole canvas first, then only the changed rectangle', async () => {
+  const page = await h.open(session, {
+    width: 1024, height: 768,
+    before: () => {
+      window.puts = [];
+      window.frames = 0;
+      const put = CanvasRenderingContext2D.prototype.putImageData;
+      CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
+        window.puts.push({ frame: window.frames, size: [image.width, image.height], args: rest });
+        return put.call(this, image, ...rest);
+      };
+      const count = () => { ++window.frames; requestAnimationFrame(count); };
+      requestAnimationFrame(count);
+    },
+  });
+  await h.presented(page, 30);
+  // Read in one turn of the page, so no present comes between.
+  const both = await page.evaluate(() => ({ puts: window.puts, shot: window.tessarine.snapshot() }));
+  const puts = both.puts;
+  const shot = { ...both.shot, rgba: Buffer.from(both.shot.rgba, 'base64') };
+  assert.ok(puts.length >= 10, `${puts.length} presents`);
+  assert.deepEqual(puts[0].args, [0, 0, 0, 0, 1024, 768], 'the first present is the whole canvas');
+  const frames = puts.map((p) => p.frame);
+  assert.deepEqual(frames, [...new Set(frames)], 'no two presents in one animation frame');
+  const f = inspect(shot);
+  for (const { size, args: [dx, dy, x, y, w, hh] } of puts.slice(1)) {
+    assert.deepEqual([size, dx, dy], [[1024, 768], 0, 0]);
+    assert.ok(w * hh < (1024 * 768) / 4, `a changed rectangle, not the canvas: ${[x, y, w, hh]}`);
+    assert.ok(x >= 0 && y >= 0 && x + w <= 1024 && y + hh <= 768, `inside the canvas: ${[x, y, w, hh]}`);
+  }
+  // The last present covered the figure as it now stands (and where it was just before).
+  const [, , x, y, w, hh] = puts.at(-1).args;
+  assert.ok(x <= f.left && y <= f.top && x + w > f.right && y + hh > f.bottom,
+    `the last rectangle ${[x, y, w, hh]} holds the figure ${[f.left, f.top, f.right, f.bottom]}`);
+  await page.close();
+});
+
 test('a viewport change scales the canvas to fit, in proportion and centred, and the animation goes on', async () => {
   const page = await h.open(session, { width: 1024, height: 768, ratio: 1 });
   await h.presented(page, 5);
