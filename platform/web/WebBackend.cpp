@@ -255,20 +255,22 @@ void CancelCallbacks()
     w.FrameRequest = 0;
 }
 
-// The loop is over: the form goes, as it does when a desktop program leaves Run.
+// The loop is over: the form goes, and the host lets go of the page, as a desktop program does
+// when it leaves Run.
 void End()
 {
     TWebState& w = Web();
     w.Ended = true;
     CancelCallbacks();
     Application->DestroyForms();
+    Backend::Shutdown();
     WebTellPage("ended", nullptr);
 }
 
 void RunTurn()
 {
     TWebState& w = Web();
-    if (!w.Form || w.Ended || w.Hidden)
+    if (!w.Form || !w.Shown || w.Ended || w.Hidden)
         return;
     const int wait = Application->Turn();
     if (Application->Terminated()) {
