@@ -494,8 +494,8 @@ void Initialize()
         return;
     int size[2] = {0, 0};
     if (!WebOpenCanvas(size))
-        throw EOutOfResources("Tessarine cannot draw in this browser: the page's canvas gives no "
-                              "2D drawing (it may be turned off). Try another browser.");
+        throw EOutOfResources("this browser gives the page's canvas no 2D drawing (it may be "
+                              "turned off). Try another browser.");
     w.Width = size[0];
     w.Height = size[1];
     w.Up = true;
