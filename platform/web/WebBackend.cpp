@@ -21,8 +21,6 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -68,8 +66,6 @@ struct TWebState {
     bool Ended = false;
     bool NeedFull = false;
     long TurnTimeout = 0;
-    // The exact time behind the last clock reading, which is whole milliseconds.
-    double ClockAt = 0;
     long FrameRequest = 0;
     int Buttons = 0;
     std::vector<uint32_t> Rgba;
@@ -286,22 +282,18 @@ void OnTurnTimeout(void*)
     RunTurn();
 }
 
-// One timeout at a time, for the time the turn asked; a late one is simply late. The wait counts
-// from the whole millisecond the turn read, so the part of it already gone is taken off. Browsers
-// may run a timeout up to a millisecond early, and a turn that comes too soon finds nothing due
-// and must wait again, clamped to 4 ms once timeouts nest; so the timeout is set a millisecond
-// past the moment the timer is due. The clock reads whole milliseconds and the next tick counts
-// from the one it reads, so a tick less than a millisecond late does not lengthen the period.
+// One timeout at a time, for the time the turn asked; a late one is simply late. Timeouts take
+// whole milliseconds, and the wait counts from the whole millisecond the clock read, so the
+// timeout never runs before the timer is due (a turn that came too soon would find nothing due
+// and have to wait again, at least 4 ms once timeouts nest).
 void ScheduleTurn(int wait)
 {
     TWebState& w = Web();
     if (w.TurnTimeout)
         emscripten_clear_timeout(w.TurnTimeout);
     w.TurnTimeout = 0;
-    if (wait < 0 || w.Hidden || w.Ended)
-        return;
-    const double due = std::max(0.0, wait - (w.ClockAt - std::floor(w.ClockAt)));
-    w.TurnTimeout = emscripten_set_timeout(OnTurnTimeout, due + 1.0, nullptr);
+    if (wait >= 0 && !w.Hidden && !w.Ended)
+        w.TurnTimeout = emscripten_set_timeout(OnTurnTimeout, wait, nullptr);
 }
 
 void Post(const TWebEvent& e)
@@ -569,8 +561,7 @@ void DestroyWindow(TForm& form)
 uint64_t Milliseconds()
 {
     const double now = emscripten_get_now();
-    Web().ClockAt = now > 0 ? now : 0;
-    return uint64_t(Web().ClockAt);
+    return now > 0 ? uint64_t(now) : 0;
 }
 
 void DispatchEvents(TApplication& app)

@@ -16,7 +16,15 @@ const session = await h.start();
 try {
   for (const view of [{ width: 1024, height: 768, ratio: 1 }, { width: 1920, height: 1080, ratio: 1 },
                       { width: 1024, height: 768, ratio: 2 }, { width: 1920, height: 1080, ratio: 2 }]) {
-    const page = await h.open(session, view);
+    // The moments the turns' timeouts run, for the spacing of the ticks.
+    const page = await h.open(session, {
+      ...view,
+      before: () => {
+        const set = window.setTimeout;
+        window.turnsAt = [];
+        window.setTimeout = (f, ms, ...rest) => set(() => { if (ms >= 5) window.turnsAt.push(performance.now()); f(); }, ms, ...rest);
+      },
+    });
     await h.presented(page, 50);
     const first = await h.state(page);
     const t0 = Date.now();
@@ -25,9 +33,11 @@ try {
     const elapsed = (Date.now() - t0) / 1000;
     const ticks = (await page.evaluate(() => window.tessarine.tickTimes())).slice(-(last.ticks - first.ticks));
     const presents = await page.evaluate(() => window.tessarine.presentTimes());
+    const at = await page.evaluate(() => window.turnsAt.slice(-400));
+    const spacing = at.slice(1).map((t, i) => t - at[i]);
     console.log(`${last.width}x${last.height} (${view.width}x${view.height} at ratio ${view.ratio}): ` +
       `tick ${us(median(ticks))} (median of ${ticks.length}), present ${us(median(presents.slice(-ticks.length)))}, ` +
-      `${((last.ticks - first.ticks) / elapsed).toFixed(1)} ticks/s, ` +
+      `${((last.ticks - first.ticks) / elapsed).toFixed(1)} ticks/s (median spacing ${median(spacing).toFixed(2)} ms), ` +
       `${((last.presents - first.presents) / elapsed).toFixed(1)} presents/s`);
     await page.close();
   }
