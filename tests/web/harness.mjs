@@ -94,7 +94,12 @@ export async function snapshot(page) {
   const s = await page.evaluate(() => window.tessarine.snapshot());
   if (!s)
     throw new Error('the page has no picture to take');
-  return { ...s, rgba: Buffer.from(s.rgba, 'base64') };
+  return unpack(s);
+}
+
+// The pixels of a snapshot as the page hands them over, as RGBA bytes.
+export function unpack({ deflated, ...shot }) {
+  return { ...shot, rgba: zlib.inflateSync(Buffer.from(deflated, 'base64')) };
 }
 
 // Decodes an 8-bit, non-interlaced PNG of colour type 2 (RGB) or 6 (RGBA) into RGB bytes.

@@ -123,9 +123,12 @@ test('presenting: at most once per animation frame, the whole canvas first, then
   });
   await h.presented(page, 30);
   // Read in one turn of the page, so no present comes between.
-  const both = await page.evaluate(() => ({ puts: window.puts, shot: window.tessarine.snapshot() }));
+  const both = await page.evaluate(() => {
+    const puts = window.puts.slice();
+    return window.tessarine.snapshot().then((shot) => ({ puts, shot }));
+  });
   const puts = both.puts;
-  const shot = { ...both.shot, rgba: Buffer.from(both.shot.rgba, 'base64') };
+  const shot = h.unpack(both.shot);
   assert.ok(puts.length >= 10, `${puts.length} presents`);
   assert.deepEqual(puts[0].args, [0, 0, 0, 0, 1024, 768], 'the first present is the whole canvas');
   const frames = puts.map((p) => p.frame);
