@@ -1,7 +1,8 @@
 # The two commands of the README:
 #   make run    builds and starts Tessarine
 #   make test   builds everything and runs every test (unit, end-to-end, sanitized, fuzz smoke)
-# and a few more: make bench, make fuzz, make soak, make install PREFIX=...
+# and a few more: make bench, make fuzz, make soak, make install PREFIX=...,
+# make web (the browser page in build/web) and make serve (serves it on 127.0.0.1)
 
 JOBS ?= $(shell nproc)
 BUILD := build/release
@@ -12,8 +13,16 @@ FUZZ_SECONDS ?= 60
 SOAK_TICKS ?= 1000000
 
 RUNBUILD := build/run
+WEBBUILD := build/web-cmake
+WEBPAGE := build/web
+PORT ?= 8080
 
-.PHONY: run test build bootstrap bootstrap-test unit e2e asan fuzz-smoke fuzz soak bench install clean
+# emscripten's JavaScript tools need acorn from Debian's /usr/share/nodejs, where a node from
+# another source does not look by itself.
+export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
+
+.PHONY: run test build bootstrap bootstrap-test bootstrap-web web serve web-test-deps unit e2e asan \
+        fuzz-smoke fuzz soak bench install clean
 
 # Running needs only the compiler, CMake and SDL2; the test toolchains come with `make test`.
 bootstrap:
@@ -22,6 +31,9 @@ bootstrap:
 bootstrap-test:
 	@scripts/bootstrap.sh run test
 
+bootstrap-web:
+	@scripts/bootstrap.sh web
+
 run: bootstrap
 	cmake -S . -B $(RUNBUILD) -DCMAKE_BUILD_TYPE=Release -DTESSARINE_TESTS=OFF \
 	      -DTESSARINE_BENCH=OFF -DTESSARINE_TOOLS=OFF
@@ -29,12 +41,14 @@ run: bootstrap
 	$(RUNBUILD)/app/tessarine
 
 $(BUILD)/Makefile: CMakeLists.txt | bootstrap-test
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DTESSARINE_WERROR=ON
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DTESSARINE_WERROR=ON \
+	      -DTESSARINE_WEB_TESTS=ON -DTESSARINE_WEB_PAGE=$(abspath $(WEBPAGE))
 
 build: bootstrap-test $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+# The browser tests (ctest label web) open the page from make web.
+test: web web-test-deps build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory asan fuzz-smoke
 
@@ -61,6 +75,25 @@ soak: build
 
 bench: build
 	$(BUILD)/bench/tessarine_bench --benchmark_counters_tabular=true
+
+# The browser page: the program built to WebAssembly with emscripten, and its hand-written page.
+$(WEBBUILD)/Makefile: CMakeLists.txt | bootstrap-web
+	emcmake cmake -S . -B $(WEBBUILD) -DCMAKE_BUILD_TYPE=Release -DTESSARINE_WERROR=ON \
+	      -DTESSARINE_WEB=ON -DTESSARINE_SDL=OFF -DTESSARINE_TESTS=OFF -DTESSARINE_BENCH=OFF \
+	      -DTESSARINE_TOOLS=OFF -DTESSARINE_WEB_DIR=$(abspath $(WEBPAGE))
+
+web: bootstrap-web $(WEBBUILD)/Makefile
+	cmake --build $(WEBBUILD) -j $(JOBS) --target page
+	@echo "The page is in $(WEBPAGE)/ (tessarine.js, tessarine.wasm, index.html): make serve"
+
+serve: web
+	node web/serve.mjs $(WEBPAGE) $(PORT)
+
+# puppeteer-core, exactly as locked; it downloads no browser (the tests drive Debian's chromium).
+tests/web/node_modules/.package-lock.json: tests/web/package.json tests/web/package-lock.json | bootstrap-web
+	cd tests/web && npm ci --no-audit --no-fund
+
+web-test-deps: tests/web/node_modules/.package-lock.json
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

@@ -3,7 +3,7 @@
 # otherwise prints the command that would. Each argument names a group; `make run` asks only for
 # what building and running need, `make test` and the cross builds add their own toolchains.
 #
-#   scripts/bootstrap.sh run [test] [...]
+#   scripts/bootstrap.sh run [test] [web] [...]
 set -euo pipefail
 
 declare -A groups=(
@@ -12,6 +12,9 @@ declare -A groups=(
     # The native test suite: unit, end-to-end under Xvfb, sanitizers, fuzzing, benchmarks.
     [test]="libgtest-dev libbenchmark-dev libpng-dev libx11-dev xvfb xauth xdotool x11-apps
             imagemagick clang libclang-rt-14-dev desktop-file-utils"
+    # The browser page and its tests: the WebAssembly toolchain and the browser the tests drive.
+    # Node.js and npm are checked by their commands below, as they may come from elsewhere.
+    [web]="emscripten chromium"
 )
 
 missing=()
@@ -25,6 +28,15 @@ for group in "${@:-run}"; do
             missing+=("$p")
         fi
     done
+done
+
+# A node (and npm) from another source serves as well as Debian's; Debian's packages would
+# conflict with it, so they are asked for only when there is none.
+for group in "$@"; do
+    if [ "$group" = web ]; then
+        command -v node >/dev/null 2>&1 || missing+=(nodejs)
+        command -v npm >/dev/null 2>&1 || missing+=(npm)
+    fi
 done
 
 if [ ${#missing[@]} -eq 0 ]; then

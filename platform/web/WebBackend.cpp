@@ -1,0 +1,604 @@
+// The browser backend, on emscripten's own calls (emscripten.h, html5.h) and a few lines of
+// JavaScript. It supports:
+// - one canvas, the page's Module.canvas, in device pixels: the screen is the viewport's CSS size
+//   times devicePixelRatio at start-up, so a pixel of the program is a pixel of the display;
+//   when the viewport changes later, CSS scales the canvas to fit, in proportion and centred;
+// - the millisecond clock on performance.now(); turns of the application's loop driven by one
+//   browser timeout at a time, set for as long as the turn says, so no backlog builds up;
+// - presenting at most once per animation frame, only the rectangle that changed since the last
+//   one (putImageData with a dirty rectangle);
+// - pointer events of the primary pointer, so a mouse, a pen or a touch screen steers: moves with
+//   the held buttons, presses (a touch or pen contact is the left button);
+// - Esc, Return, Space, Backspace, Tab, letters and digits as virtual-key codes, with
+//   Shift/Ctrl/Alt (other keys are not dispatched, and browser shortcuts keep working);
+// - a hidden page: no turns and no presenting while it is hidden; when it is shown again the
+//   clock resumes with one tick, without catching up;
+// - the end of the program: the canvas goes away and the page says that the animation ended;
+// - messages on the console and on the page: before the window shows, as the page's start-up
+//   error; afterwards as a notice, while the animation goes on;
+// - a read-only probe for the page's test hook: the ticks, the ticks presented, recent tick
+//   and present times and the recent input received.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/Backend.h"
+#include "platform/Forms.h"
+#include "platform/Keys.h"
+
+namespace {
+
+enum TWebEventKind : int { wkMove, wkDown, wkKey };
+
+struct TWebEvent {
+    TWebEventKind Kind;
+    TShiftState Shift;
+    int X;
+    int Y;
+    TMouseButton Button;
+    uint16_t Key;
+};
+
+// An input as the program received it, after Tick ticks.
+struct TInputRecord {
+    uint64_t Tick;
+    TWebEvent Event;
+};
+
+constexpr size_t TimeSlots = 4096;
+constexpr size_t InputSlots = 1024;
+// Every event is followed by a turn that takes it, so the queue only fills while the page is
+// hidden; beyond this, input is dropped rather than kept for a program that does not run.
+constexpr size_t QueueLimit = 256;
+
+struct TWebState {
+    bool Up = false;
+    int Width = 0;
+    int Height = 0;
+    TForm* Form = nullptr;
+    bool Shown = false;
+    bool Hidden = false;
+    bool Ended = false;
+    bool NeedFull = false;
+    long TurnTimeout = 0;
+    long FrameRequest = 0;
+    int Buttons = 0;
+    std::vector<uint32_t> Rgba;
+    std::vector<TWebEvent> Queue;
+
+    uint64_t Ticks = 0;
+    uint64_t PresentedTicks = 0;
+    double TickTimes[TimeSlots] = {};
+    uint64_t TickTimesTaken = 0;
+    double PresentTimes[TimeSlots] = {};
+    uint64_t PresentTimesTaken = 0;
+    TInputRecord Inputs[InputSlots] = {};
+    uint64_t InputsTaken = 0;
+};
+
+// Never destroyed, so static destructors elsewhere may still call in.
+TWebState& Web()
+{
+    static TWebState* s = new TWebState;
+    return *s;
+}
+
+// clang-format off
+// Finds the page's canvas and its 2D context and sizes it in device pixels; 0 when either is missing.
+EM_JS(int, WebOpenCanvas, (int* size), {
+    var canvas = Module["canvas"];
+    var ctx = null;
+    try {
+        ctx = canvas && canvas.getContext ? canvas.getContext("2d", {alpha: false}) : null;
+    } catch (e) {
+        ctx = null;
+    }
+    if (!ctx)
+        return 0;
+    var ratio = window.devicePixelRatio || 1;
+    var w = Math.max(1, Math.round(window.innerWidth * ratio));
+    var h = Math.max(1, Math.round(window.innerHeight * ratio));
+    canvas.width = w;
+    canvas.height = h;
+    Module["tessarineScreen"] = {canvas: canvas, ctx: ctx, width: w, height: h, image: null,
+                                 scale: 1 / ratio, left: 0, top: 0, listeners: []};
+    HEAP32[size >> 2] = w;
+    HEAP32[(size >> 2) + 1] = h;
+    return 1;
+});
+
+// Shows the canvas, keeps it fitted to the viewport and forwards the primary pointer's events
+// in the program's pixels.
+EM_JS(void, WebShowCanvas, (), {
+    var s = Module["tessarineScreen"];
+    // The program has no resize: its screen keeps the start-up size, shown as large as the
+    // viewport allows without distortion, centred on black.
+    function fit() {
+        var vw = window.innerWidth, vh = window.innerHeight;
+        s.scale = Math.min(vw / s.width, vh / s.height);
+        var cw = s.width * s.scale, ch = s.height * s.scale;
+        s.left = (vw - cw) / 2;
+        s.top = (vh - ch) / 2;
+        var st = s.canvas.style;
+        st.position = "fixed";
+        st.left = s.left + "px";
+        st.top = s.top + "px";
+        st.width = cw + "px";
+        st.height = ch + "px";
+        st.visibility = "visible";
+    }
+    function pixel(v) {
+        return Math.max(-2147483648, Math.min(2147483647, Math.floor(v))) | 0;
+    }
+    function pointer(kind) {
+        return function(e) {
+            if (!e.isPrimary)
+                return;
+            var mods = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0);
+            _WebPointer(kind, e.button, e.buttons, mods, pixel((e.clientX - s.left) / s.scale),
+                        pixel((e.clientY - s.top) / s.scale));
+        };
+    }
+    function listen(type, handler) {
+        window.addEventListener(type, handler);
+        s.listeners.push([type, handler]);
+    }
+    fit();
+    listen("resize", fit);
+    listen("pointermove", pointer(0));
+    listen("pointerdown", pointer(1));
+    // A right press belongs to the program, not to the browser's menu.
+    listen("contextmenu", function(e) { e.preventDefault(); });
+});
+
+// Takes the canvas off the page and stops listening.
+EM_JS(void, WebCloseCanvas, (), {
+    var s = Module["tessarineScreen"];
+    if (!s)
+        return;
+    s.listeners.forEach(function(l) { window.removeEventListener(l[0], l[1]); });
+    s.listeners = [];
+    s.canvas.style.visibility = "hidden";
+});
+
+// Puts the rectangle (x, y, w, h) of the RGBA pixels at rgba onto the canvas. The image is a view
+// of the program's memory, made again only when that memory has moved.
+EM_JS(void, WebPut, (const uint32_t* rgba, int x, int y, int w, int h), {
+    var s = Module["tessarineScreen"];
+    if (!s.image || s.image.data.buffer !== HEAPU8.buffer || s.imageAt !== rgba) {
+        var bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, s.width * s.height * 4);
+        s.image = new ImageData(bytes, s.width, s.height);
+        s.imageAt = rgba;
+    }
+    s.ctx.putImageData(s.image, 0, 0, x, y, w, h);
+});
+
+// Tells the page what happened: 'shown', 'ended', 'failed' (start-up) or 'message'.
+EM_JS(void, WebTellPage, (const char* what, const char* text), {
+    var page = Module["tessarine"] || {};
+    var name = UTF8ToString(what);
+    if (typeof page[name] === "function")
+        page[name](text ? UTF8ToString(text) : "");
+});
+// clang-format on
+
+TShiftState Modifiers(int mods, int buttons)
+{
+    TShiftState s;
+    if (mods & 1)
+        s << ssShift;
+    if (mods & 2)
+        s << ssCtrl;
+    if (mods & 4)
+        s << ssAlt;
+    // The buttons as Pointer Events number them: primary (a touch or pen contact), secondary,
+    // auxiliary.
+    if (buttons & 1)
+        s << ssLeft;
+    if (buttons & 2)
+        s << ssRight;
+    if (buttons & 4)
+        s << ssMiddle;
+    return s;
+}
+
+// The browser's key names to virtual keys; 0 for a key the program has no name for. Letters and
+// digits come from the key's meaning, or from its place on the keyboard when Shift or the layout
+// gives it another character.
+uint16_t VirtualKey(const char* key, const char* code)
+{
+    static const struct {
+        const char* Name;
+        uint16_t Key;
+    } named[] = {
+        {"Escape", vkEscape}, {"Esc", vkEscape},    {"Enter", vkReturn},  {" ", vkSpace},
+        {"Spacebar", vkSpace}, {"Backspace", vkBack}, {"Tab", vkTab},
+    };
+    for (const auto& n : named)
+        if (std::strcmp(key, n.Name) == 0)
+            return n.Key;
+    if (key[0] && !key[1]) {
+        const char c = key[0];
+        if (c >= 'a' && c <= 'z')
+            return uint16_t(vkA + (c - 'a'));
+        if (c >= 'A' && c <= 'Z')
+            return uint16_t(vkA + (c - 'A'));
+        if (c >= '0' && c <= '9')
+            return uint16_t(vk0 + (c - '0'));
+    }
+    if (std::strncmp(code, "Key", 3) == 0 && code[3] >= 'A' && code[3] <= 'Z' && !code[4])
+        return uint16_t(vkA + (code[3] - 'A'));
+    if (std::strncmp(code, "Digit", 5) == 0 && code[5] >= '0' && code[5] <= '9' && !code[6])
+        return uint16_t(vk0 + (code[5] - '0'));
+    return 0;
+}
+
+void ScheduleTurn(int wait);
+
+void CancelCallbacks()
+{
+    TWebState& w = Web();
+    if (w.TurnTimeout)
+        emscripten_clear_timeout(w.TurnTimeout);
+    w.TurnTimeout = 0;
+    if (w.FrameRequest)
+        emscripten_cancel_animation_frame(w.FrameRequest);
+    w.FrameRequest = 0;
+}
+
+// The loop is over: the form goes, and the host lets go of the page, as a desktop program does
+// when it leaves Run.
+void End()
+{
+    TWebState& w = Web();
+    w.Ended = true;
+    CancelCallbacks();
+    Application->DestroyForms();
+    Backend::Shutdown();
+    WebTellPage("ended", nullptr);
+}
+
+void RunTurn()
+{
+    TWebState& w = Web();
+    if (!w.Form || !w.Shown || w.Ended || w.Hidden)
+        return;
+    const int wait = Application->Turn();
+    if (Application->Terminated()) {
+        End();
+        return;
+    }
+    ScheduleTurn(wait);
+}
+
+void OnTurnTimeout(void*)
+{
+    Web().TurnTimeout = 0;
+    RunTurn();
+}
+
+// One timeout at a time, for the time the turn asked; a late one is simply late. Timeouts take
+// whole milliseconds, and the wait counts from the whole millisecond the clock read, so the
+// timeout never runs before the timer is due (a turn that came too soon would find nothing due
+// and have to wait again, at least 4 ms once timeouts nest).
+void ScheduleTurn(int wait)
+{
+    TWebState& w = Web();
+    if (w.TurnTimeout)
+        emscripten_clear_timeout(w.TurnTimeout);
+    w.TurnTimeout = 0;
+    if (wait >= 0 && !w.Hidden && !w.Ended)
+        w.TurnTimeout = emscripten_set_timeout(OnTurnTimeout, wait, nullptr);
+}
+
+void Post(const TWebEvent& e)
+{
+    TWebState& w = Web();
+    if (!w.Form || w.Ended)
+        return;
+    if (w.Queue.size() < QueueLimit)
+        w.Queue.push_back(e);
+    RunTurn();
+}
+
+// Copies what changed in the form's window pixels (everything, after the canvas was shown) to
+// the canvas.
+void PresentChanges()
+{
+    TWebState& w = Web();
+    if (!w.Form || !w.Form->Visible())
+        return;
+    TPixelBuffer& pixels = w.Form->WindowPixels();
+    const TRect changed = pixels.Damage().TakeChanged();
+    TRect area = w.NeedFull ? pixels.Bounds() : changed;
+    area = Intersect(area, TRect{0, 0, w.Width, w.Height});
+    w.NeedFull = false;
+    w.PresentedTicks = w.Ticks;
+    if (IsEmpty(area) || pixels.Width() != w.Width || pixels.Height() != w.Height)
+        return;
+    // 0x00RRGGBB to the canvas's bytes R, G, B, A: a little-endian 0xAABBGGRR.
+    for (int y = area.Top; y < area.Bottom; ++y) {
+        const uint32_t* src = pixels.Row(y);
+        uint32_t* dst = w.Rgba.data() + size_t(y) * size_t(w.Width);
+        for (int x = area.Left; x < area.Right; ++x) {
+            const uint32_t p = src[x];
+            dst[x] = 0xFF000000u | (p & 0x0000FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu);
+        }
+    }
+    WebPut(w.Rgba.data(), area.Left, area.Top, area.Right - area.Left, area.Bottom - area.Top);
+}
+
+EM_BOOL OnAnimationFrame(double, void*)
+{
+    TWebState& w = Web();
+    w.FrameRequest = 0;
+    const double start = emscripten_get_now();
+    PresentChanges();
+    w.PresentTimes[w.PresentTimesTaken++ % TimeSlots] = emscripten_get_now() - start;
+    return EM_FALSE;
+}
+
+EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void*)
+{
+    const uint16_t key = VirtualKey(e->key, e->code);
+    if (!key)
+        return EM_FALSE;
+    const int mods = (e->shiftKey ? 1 : 0) | (e->ctrlKey ? 2 : 0) | (e->altKey ? 4 : 0);
+    Post(TWebEvent{wkKey, Modifiers(mods, Web().Buttons), 0, 0, mbLeft, key});
+    // Keys that would scroll or move the focus stay with the program; with Ctrl, Alt or Meta, or
+    // a letter or digit, the browser's own shortcuts (reload, find, ...) still work.
+    const bool plain = !e->ctrlKey && !e->altKey && !e->metaKey;
+    return plain && key < vk0 ? EM_TRUE : EM_FALSE;
+}
+
+EM_BOOL OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent* e, void*)
+{
+    TWebState& w = Web();
+    const bool hidden = e->hidden != 0;
+    if (hidden == w.Hidden)
+        return EM_FALSE;
+    w.Hidden = hidden;
+    if (hidden) {
+        CancelCallbacks();
+    } else {
+        // Whatever was due while hidden fires once now; the next tick counts from here.
+        w.NeedFull = true;
+        RunTurn();
+    }
+    return EM_FALSE;
+}
+
+// Counts and times the form's timer ticks for the probe, around the handlers the form bound.
+void CountTicks(TForm& form)
+{
+    for (TTimer* t : Application->Timers()) {
+        if (t->Owner() != &form || !t->OnTimer)
+            continue;
+        TNotifyEvent handler = std::move(t->OnTimer);
+        t->OnTimer = [handler = std::move(handler)](TObject* sender) {
+            TWebState& w = Web();
+            ++w.Ticks;
+            const double start = emscripten_get_now();
+            handler(sender);
+            w.TickTimes[w.TickTimesTaken++ % TimeSlots] = emscripten_get_now() - start;
+        };
+    }
+}
+
+}  // namespace
+
+// Called by the page's pointer listeners; kind 0 is a move, 1 a press. button and buttons are the
+// Pointer Events' own numbers.
+extern "C" EMSCRIPTEN_KEEPALIVE void WebPointer(int kind, int button, int buttons, int mods, int x,
+                                                int y)
+{
+    Web().Buttons = buttons;
+    const TShiftState shift = Modifiers(mods, buttons);
+    if (kind == 0) {
+        Post(TWebEvent{wkMove, shift, x, y, mbLeft, 0});
+    } else {
+        const TMouseButton b = button == 2 ? mbRight : button == 1 ? mbMiddle : mbLeft;
+        Post(TWebEvent{wkDown, shift, x, y, b, 0});
+    }
+}
+
+// The probe behind the page's test hook. It only reads.
+extern "C" EMSCRIPTEN_KEEPALIVE double WebProbeTicks() { return double(Web().Ticks); }
+extern "C" EMSCRIPTEN_KEEPALIVE double WebProbePresentedTicks()
+{
+    return double(Web().PresentedTicks);
+}
+extern "C" EMSCRIPTEN_KEEPALIVE int WebProbeWidth() { return Web().Width; }
+extern "C" EMSCRIPTEN_KEEPALIVE int WebProbeHeight() { return Web().Height; }
+extern "C" EMSCRIPTEN_KEEPALIVE int WebProbeHidden() { return Web().Hidden ? 1 : 0; }
+extern "C" EMSCRIPTEN_KEEPALIVE double WebProbePresents() { return double(Web().PresentTimesTaken); }
+
+namespace {
+// The recent entries of a ring of times, oldest first.
+int RecentCount(uint64_t taken) { return int(taken < TimeSlots ? taken : TimeSlots); }
+double Recent(const double* ring, uint64_t taken, int i)
+{
+    if (i < 0 || i >= RecentCount(taken))
+        return -1;
+    return ring[(taken - uint64_t(RecentCount(taken)) + uint64_t(i)) % TimeSlots];
+}
+}  // namespace
+
+// The durations in milliseconds of the recent ticks (the timer handlers) and of the recent
+// presents (the copy to the canvas), oldest first.
+extern "C" EMSCRIPTEN_KEEPALIVE int WebProbeTickTimeCount() { return RecentCount(Web().TickTimesTaken); }
+extern "C" EMSCRIPTEN_KEEPALIVE double WebProbeTickTime(int i)
+{
+    return Recent(Web().TickTimes, Web().TickTimesTaken, i);
+}
+extern "C" EMSCRIPTEN_KEEPALIVE int WebProbePresentTimeCount()
+{
+    return RecentCount(Web().PresentTimesTaken);
+}
+extern "C" EMSCRIPTEN_KEEPALIVE double WebProbePresentTime(int i)
+{
+    return Recent(Web().PresentTimes, Web().PresentTimesTaken, i);
+}
+
+// The recent input, oldest first. Fields: 0 the ticks before it, 1 the kind (0 move, 1 press,
+// 2 key), 2 x, 3 y, 4 the shift state (1 Shift, 2 Ctrl, 4 Alt, 8 left, 16 right, 32 middle),
+// 5 the key code, 6 the button (0 left, 1 right, 2 middle).
+extern "C" EMSCRIPTEN_KEEPALIVE int WebProbeInputCount()
+{
+    const uint64_t n = Web().InputsTaken;
+    return int(n < InputSlots ? n : InputSlots);
+}
+extern "C" EMSCRIPTEN_KEEPALIVE double WebProbeInput(int i, int field)
+{
+    const TWebState& w = Web();
+    if (i < 0 || i >= WebProbeInputCount())
+        return -1;
+    const uint64_t first = w.InputsTaken - uint64_t(WebProbeInputCount());
+    const TInputRecord& r = w.Inputs[(first + uint64_t(i)) % InputSlots];
+    const TShiftFlag flags[] = {ssShift, ssCtrl, ssAlt, ssLeft, ssRight, ssMiddle};
+    int shift = 0;
+    for (int b = 0; b < 6; ++b)
+        if (r.Event.Shift.Contains(flags[b]))
+            shift |= 1 << b;
+    switch (field) {
+    case 0: return double(r.Tick);
+    case 1: return r.Event.Kind;
+    case 2: return r.Event.X;
+    case 3: return r.Event.Y;
+    case 4: return shift;
+    case 5: return r.Event.Key;
+    case 6: return r.Event.Button;
+    default: return -1;
+    }
+}
+
+namespace Backend {
+
+void Initialize()
+{
+    TWebState& w = Web();
+    if (w.Up)
+        return;
+    int size[2] = {0, 0};
+    if (!WebOpenCanvas(size))
+        throw EOutOfResources("this browser gives the page's canvas no 2D drawing (it may be "
+                              "turned off). Try another browser.");
+    w.Width = size[0];
+    w.Height = size[1];
+    w.Up = true;
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnKeyDown);
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibilityChange);
+}
+
+void Shutdown()
+{
+    TWebState& w = Web();
+    if (!w.Up)
+        return;
+    CancelCallbacks();
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
+    WebCloseCanvas();
+    w.Up = false;
+}
+
+TPoint ScreenSize()
+{
+    const TWebState& w = Web();
+    if (!w.Up)
+        throw EOutOfResources("the screen size is unknown before the canvas is open");
+    return TPoint{w.Width, w.Height};
+}
+
+void CreateWindow(TForm& form)
+{
+    TWebState& w = Web();
+    if (!w.Up)
+        throw EOutOfResources("the canvas is not open");
+    try {
+        w.Rgba.assign(size_t(w.Width) * size_t(w.Height), 0xFF000000u);
+        w.Queue.reserve(QueueLimit);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfResources("not enough memory for a " + std::to_string(w.Width) + " x " +
+                              std::to_string(w.Height) + " screen");
+    }
+    w.Form = &form;
+}
+
+void ShowWindow(TForm& form)
+{
+    TWebState& w = Web();
+    if (w.Form != &form || w.Shown)
+        return;
+    CountTicks(form);
+    WebShowCanvas();
+    EmscriptenVisibilityChangeEvent visibility{};
+    w.Hidden = emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS &&
+               visibility.hidden;
+    w.Shown = true;
+    w.NeedFull = true;
+    WebTellPage("shown", nullptr);
+    // The first turn runs from the browser's loop, once the program's start-up has returned.
+    ScheduleTurn(0);
+}
+
+void DestroyWindow(TForm& form)
+{
+    TWebState& w = Web();
+    if (w.Form != &form)
+        return;
+    w.Form = nullptr;
+    w.Queue.clear();
+    CancelCallbacks();
+    WebCloseCanvas();
+}
+
+uint64_t Milliseconds()
+{
+    const double now = emscripten_get_now();
+    return now > 0 ? uint64_t(now) : 0;
+}
+
+void DispatchEvents(TApplication& app)
+{
+    TWebState& w = Web();
+    // By index: a handler may end the program, and then nothing more is dispatched.
+    for (size_t i = 0; i < w.Queue.size() && !app.Terminated() && w.Form; ++i) {
+        const TWebEvent e = w.Queue[i];
+        w.Inputs[w.InputsTaken++ % InputSlots] = TInputRecord{w.Ticks, e};
+        switch (e.Kind) {
+        case wkMove: w.Form->DispatchMouseMove(e.Shift, e.X, e.Y); break;
+        case wkDown: w.Form->DispatchMouseDown(e.Button, e.Shift, e.X, e.Y); break;
+        case wkKey: w.Form->DispatchKeyDown(e.Key, e.Shift); break;
+        }
+    }
+    w.Queue.clear();
+}
+
+void Present(TForm& form)
+{
+    TWebState& w = Web();
+    if (w.Form != &form || !w.Shown || w.Hidden || w.FrameRequest)
+        return;
+    if (!w.NeedFull && IsEmpty(form.WindowPixels().Damage().Changed()))
+        return;
+    w.FrameRequest = emscripten_request_animation_frame(OnAnimationFrame, nullptr);
+}
+
+bool RunsLoop() { return false; }
+
+// Never called: the browser's loop calls the turns.
+void WaitForEvents(int) {}
+
+void ShowMessage(const std::string& text)
+{
+    std::fprintf(stderr, "tessarine: %s\n", text.c_str());
+    WebTellPage(Web().Shown ? "message" : "failed", text.c_str());
+}
+
+}  // namespace Backend
