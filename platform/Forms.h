@@ -57,6 +57,7 @@ public:
     // The window's client area, screen-sized: what the canvas draws on and the screen shows.
     TCanvas* Canvas() { return &CanvasValue; }
     TPixelBuffer& WindowPixels() { return Window; }
+    const TPixelBuffer& WindowPixels() const { return Window; }
 
     // Runs OnClose; for the main form a close that is not refused ends the application.
     void Close();
