@@ -529,6 +529,38 @@ saver-bad-arguments)
         grep -q -- "$mode" "$work/out.log" || fail "--help does not name $mode"
     done
     ;;
+xscreensaver)
+    # The real daemon runs the program as its hack: activated, the figure fills the screen;
+    # deactivated, the daemon's SIGTERM ends it without a word. The daemon refuses to start hacks
+    # as root, so as root it runs as nobody, with a home and a copy of the program of its own.
+    start_x 1024x768x24 -ac
+    home=$work/home
+    mkdir -p "$home"
+    chmod 755 "$work"
+    cp "$program" "$home/tessarine"
+    printf '%s\n' 'mode: one' 'selected: 0' 'lock: False' 'splash: False' 'fade: False' \
+        'unfade: False' 'timeout: 0:30:00' 'programs: \' "  $home/tessarine --root \\n\\" '' \
+        >"$home/.xscreensaver"
+    as_user=(env HOME="$home" DISPLAY="$DISPLAY")
+    if [ "$(id -u)" = 0 ]; then
+        chown -R 65534:65534 "$home"
+        as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups "${as_user[@]}")
+    fi
+    "${as_user[@]}" xscreensaver -no-splash -verbose >"$work/daemon.log" 2>&1 &
+    helper_pid=$!
+    wait_until "${as_user[@]}" xscreensaver-command -time >/dev/null 2>&1 ||
+        fail "the daemon did not start: $(cat "$work/daemon.log")"
+    "${as_user[@]}" xscreensaver-command -activate >/dev/null 2>&1 || fail "could not activate"
+    wait_for_figure
+    hack=$(pgrep -f "^$home/tessarine --root")
+    [ -n "$hack" ] || fail "no hack running: $(cat "$work/daemon.log")"
+    shot drawn
+    expect_centred_in drawn 1024x768+0+0
+    "${as_user[@]}" xscreensaver-command -deactivate >/dev/null 2>&1 || fail "could not deactivate"
+    wait_until sh -c "! pgrep -f '^$home/tessarine --root' >/dev/null" ||
+        fail "the hack outlived the screen saver"
+    ! grep -q 'tessarine:' "$work/daemon.log" || fail "the hack said: $(grep 'tessarine:' "$work/daemon.log")"
+    ;;
 *)
     fail "unknown case"
     ;;
