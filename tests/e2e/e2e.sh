@@ -135,18 +135,40 @@ figure_in() {
     echo "$bw $bh $((bx + x)) $((by + y))"
 }
 
-# Fails unless the figure's box in a screenshot lies inside the rectangle and its centre is
-# within 40 pixels of the rectangle's centre.
-expect_centred_in() {
+# Whether the figure's box in a screenshot lies inside the rectangle with its centre within 40
+# pixels of the rectangle's centre; says where the figure is when it does not.
+centred_in() {
     local shot=$1 rect=$2 w h x y fw fh fx fy
     read -r w h x y < <(echo "$rect" | tr 'x+' '  ')
     read -r fw fh fx fy < <(figure_in "$shot" "$rect")
-    [ "${fw:-0}" -gt 50 ] && [ "${fh:-0}" -gt 50 ] || fail "no figure inside $rect"
-    [ "$fx" -gt "$x" ] && [ "$fy" -gt "$y" ] && [ $((fx + fw)) -lt $((x + w)) ] &&
-        [ $((fy + fh)) -lt $((y + h)) ] || fail "figure ${fw}x${fh}+${fx}+${fy} not inside $rect"
+    if [ "${fw:-0}" -le 50 ] || [ "${fh:-0}" -le 50 ]; then
+        echo "no figure inside $rect"
+        return 1
+    fi
+    if [ "$fx" -le "$x" ] || [ "$fy" -le "$y" ] || [ $((fx + fw)) -ge $((x + w)) ] ||
+        [ $((fy + fh)) -ge $((y + h)) ]; then
+        echo "figure ${fw}x${fh}+${fx}+${fy} not inside $rect"
+        return 1
+    fi
     local dx=$((2 * fx + fw - 2 * x - w)) dy=$((2 * fy + fh - 2 * y - h))
-    [ "${dx#-}" -le 80 ] && [ "${dy#-}" -le 80 ] ||
-        fail "figure ${fw}x${fh}+${fx}+${fy} not centred in $rect"
+    if [ "${dx#-}" -gt 80 ] || [ "${dy#-}" -gt 80 ]; then
+        echo "figure ${fw}x${fh}+${fx}+${fy} not centred in $rect"
+        return 1
+    fi
+}
+expect_centred_in() {
+    local why
+    why=$(centred_in "$1" "$2") || fail "$why"
+}
+# Takes screenshots for up to five seconds until the figure is centred in the rectangle.
+wait_centred_in() {
+    local why
+    for _ in $(seq 50); do
+        shot "$1"
+        why=$(centred_in "$1" "$2") && return 0
+        sleep 0.1
+    done
+    fail "$why"
 }
 
 # Screenshots a and b agree everywhere outside the rectangle.
@@ -157,6 +179,17 @@ same_outside() {
     convert "$work/$1.png" -fill red -draw "$draw" "$work/$1-masked.png"
     convert "$work/$2.png" -fill red -draw "$draw" "$work/$2-masked.png"
     [ "$(differing "$1-masked" "$2-masked")" = 0 ]
+}
+
+# Fails unless two screenshots a moment apart differ within two seconds.
+expect_moving() {
+    for _ in $(seq 20); do
+        shot a
+        sleep 0.05
+        shot b
+        [ "$(differing a b)" -gt 100 ] && return 0
+    done
+    fail "the figure does not move"
 }
 
 # Waits until a figure is on screen.
@@ -402,9 +435,12 @@ resolution)
     for size in 1280x1024 800x600; do
         xrandr -s "$size" >/dev/null 2>&1 || fail "xrandr could not switch to $size"
         window=$(head -n1 "$work/window")
-        wait_until sh -c "xdotool getwindowgeometry $window | grep -q 'Geometry: $size'" ||
-            fail "the window did not follow: $(xdotool getwindowgeometry "$window")"
-        xdotool getwindowgeometry "$window" | grep -q 'Position: 0,0' || fail "window moved"
+        covers() {
+            xdotool getwindowgeometry "$window" | tr '\n' ' ' |
+                grep -q "Position: 0,0 .*Geometry: $size"
+        }
+        wait_until covers ||
+            fail "the window does not cover $size: $(xdotool getwindowgeometry "$window")"
         sleep 0.3
         shot "after$size"
         [ "$(identify -format '%wx%h' "$work/after$size.png")" = "$size" ] || fail "screen not $size"
@@ -439,11 +475,7 @@ saver-window-id|saver-root)
     same_outside base drawn "$rect" || fail "the program drew outside the window"
     # Keys and the mouse do nothing: the pointer on the window's centre and Esc leave it spinning.
     xdotool mousemove 680 500 click 1 key Escape
-    sleep 0.2
-    shot a
-    sleep 0.1
-    shot b
-    [ "$(differing a b)" -gt 100 ] || fail "the figure stopped"
+    expect_moving
     kill -TERM "$app_pid"
     wait_exit
     [ "$code" = 0 ] || fail "SIGTERM: exit $code"
@@ -457,9 +489,7 @@ saver-resize)
     wait_for_figure
     for size in 400x300 660x500; do
         xdotool windowsize "$helper_window" "${size%x*}" "${size#*x}"
-        sleep 0.5
-        shot "resized$size"
-        expect_centred_in "resized$size" "$size+360+260"
+        wait_centred_in "resized$size" "$size+360+260"
     done
     kill -TERM "$app_pid"
     wait_exit
@@ -489,11 +519,7 @@ saver-own-window)
     read -r x y < <(xdotool getwindowgeometry "$window" | awk '/Position/ {print $2}' | tr ',' ' ')
     expect_centred_in drawn "800x600+$x+$y"
     xdotool mousemove $((x + 400)) $((y + 300)) click 1 key Escape
-    sleep 0.2
-    shot a
-    sleep 0.1
-    shot b
-    [ "$(differing a b)" -gt 100 ] || fail "the figure stopped"
+    expect_moving
     kill -0 "$app_pid" 2>/dev/null || fail "Esc ended it"
     [ -x "${TESSARINE_WM_CLOSE:-}" ] || fail "needs the wm-close helper"
     "$TESSARINE_WM_CLOSE" "$window" || fail "could not send the close request"
