@@ -21,6 +21,7 @@ const TFormResource<Tf> Unit1Form = {
     .OnKeyDown = &Tf::FormKeyDown,
     .OnMouseDown = &Tf::FormMouseDown,
     .OnMouseMove = &Tf::FormMouseMove,
+    .OnResize = &Tf::FormResize,
     .Timer = {.Name = "t1", .Enabled = false, .Interval = 10, .OnTimer = &Tf::t1Timer},
 };
 
@@ -90,3 +91,15 @@ void Tf::FormKeyDown(TObject*, uint16_t& Key, TShiftState)
 }
 
 void Tf::t1Timer(TObject*) { RenderFrame(); }
+
+void Tf::FormResize(TObject*)
+{
+    // The screen changed size while running: the centre and the back buffer follow it, as they
+    // were set from it at construction; the pose, the perspective and the spin carry on. A
+    // closed form has no back buffer left to follow.
+    if (!BackBuffer)
+        return;
+    BackBuffer->SetSize(Screen->Width(), Screen->Height());
+    CenterX = Screen->Width() / 2;
+    CenterY = Screen->Height() / 2;
+}

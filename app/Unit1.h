@@ -20,6 +20,7 @@ public:  // bound by the form's stored settings
     void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
     void FormMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void FormMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void FormResize(TObject* Sender);
     void t1Timer(TObject* Sender);
 
 public:

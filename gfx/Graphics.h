@@ -55,6 +55,8 @@ public:
     int Height() const { return Buffer.Height(); }
     void SetWidth(int w) { ResizePixels(Buffer, w, Buffer.Height()); }
     void SetHeight(int h) { ResizePixels(Buffer, Buffer.Width(), h); }
+    // Both at once: one allocation, and the old pixels stay if the new ones cannot be had.
+    void SetSize(int w, int h) { ResizePixels(Buffer, w, h); }
     TCanvas* Canvas() { return &CanvasValue; }
     const TPixelBuffer& Pixels() const { return Buffer; }
     TPixelBuffer& Pixels() { return Buffer; }

@@ -93,18 +93,24 @@ void TForm::Show()
 
 void TForm::DispatchKeyDown(uint16_t key, TShiftState shift)
 {
+    if (Application->HostSettings().IgnoreInput)
+        return;
     if (OnKeyDown)
         Application->Guard([&] { OnKeyDown(this, key, shift); });
 }
 
 void TForm::DispatchMouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
+    if (Application->HostSettings().IgnoreInput)
+        return;
     if (OnMouseDown)
         Application->Guard([&] { OnMouseDown(this, button, shift, x, y); });
 }
 
 void TForm::DispatchMouseMove(TShiftState shift, int x, int y)
 {
+    if (Application->HostSettings().IgnoreInput)
+        return;
     if (OnMouseMove)
         Application->Guard([&] { OnMouseMove(this, shift, x, y); });
 }
@@ -112,6 +118,21 @@ void TForm::DispatchMouseMove(TShiftState shift, int x, int y)
 void TForm::DispatchClose()
 {
     Application->Guard([&] { Close(); });
+}
+
+void TForm::DispatchResize()
+{
+    Application->Guard([&] {
+        const int width = Screen->Width(), height = Screen->Height();
+        if (width == Window.Width() && height == Window.Height())
+            return;
+        // The buffer keeps its old size when the new one cannot be had.
+        ResizePixels(Window, width, height);
+        CanvasValue.Brush()->SetColor(ColorValue);
+        CanvasValue.FillRect(Window.Bounds());
+        if (OnResize)
+            OnResize(this);
+    });
 }
 
 namespace {
@@ -152,6 +173,11 @@ void TApplication::Run()
     // A host that owns its loop (a browser) calls Turn from its own callbacks.
     if (!Backend::RunsLoop())
         return;
+    struct TRunning {
+        bool& Flag;
+        explicit TRunning(bool& flag) : Flag(flag) { Flag = true; }
+        ~TRunning() { Flag = false; }
+    } running(RunningValue);
     while (!Terminated()) {
         const int wait = Turn();
         if (Terminated())

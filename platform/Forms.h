@@ -10,6 +10,7 @@
 #include "platform/ExtCtrls.h"
 #include "gfx/Graphics.h"
 #include "gfx/SysUtils.h"
+#include "platform/Host.h"
 #include "platform/Types.h"
 
 using TCloseEvent = std::function<void(TObject*, TCloseAction&)>;
@@ -31,6 +32,7 @@ struct TFormResource {
     void (T::*OnKeyDown)(TObject*, uint16_t&, TShiftState) = nullptr;
     void (T::*OnMouseDown)(TObject*, TMouseButton, TShiftState, int, int) = nullptr;
     void (T::*OnMouseMove)(TObject*, TShiftState, int, int) = nullptr;
+    void (T::*OnResize)(TObject*) = nullptr;
     // The form's one timer, if Name is set.
     struct {
         const char* Name = nullptr;
@@ -55,6 +57,7 @@ public:
     // The window's client area, screen-sized: what the canvas draws on and the screen shows.
     TCanvas* Canvas() { return &CanvasValue; }
     TPixelBuffer& WindowPixels() { return Window; }
+    const TPixelBuffer& WindowPixels() const { return Window; }
 
     // Runs OnClose; for the main form a close that is not refused ends the application.
     void Close();
@@ -63,12 +66,19 @@ public:
     TKeyEvent OnKeyDown;
     TMouseEvent OnMouseDown;
     TMouseMoveEvent OnMouseMove;
+    // Runs after the window has followed a change of the screen's size.
+    TNotifyEvent OnResize;
 
-    // Entry points of the message dispatch, each inside the application's exception guard.
+    // Entry points of the message dispatch, each inside the application's exception guard. Keys
+    // and the mouse do nothing when the host settings ignore input.
     void DispatchKeyDown(uint16_t key, TShiftState shift);
     void DispatchMouseDown(TMouseButton button, TShiftState shift, int x, int y);
     void DispatchMouseMove(TShiftState shift, int x, int y);
     void DispatchClose();
+    // The screen changed size (Screen reports the new one): the window's client area follows it,
+    // cleared to the form's colour, and OnResize runs. Nothing happens if the size is the same.
+    // If the new client area cannot be had, the error is shown and the form keeps the old one.
+    void DispatchResize();
 
     void Show();
 
@@ -105,6 +115,8 @@ TForm::TForm(TComponent* owner, const TFormResource<T>& res, T* self) : TCompone
         OnMouseMove = [self, m = res.OnMouseMove](TObject* s, TShiftState sh, int x, int y) {
             (self->*m)(s, sh, x, y);
         };
+    if (res.OnResize)
+        OnResize = [self, m = res.OnResize](TObject* s) { (self->*m)(s); };
     if (res.Timer.Name) {
         TTimer* t = MakeTimer(res.Timer.Name, res.Timer.Enabled, res.Timer.Interval);
         if (res.Timer.OnTimer)
@@ -123,6 +135,10 @@ class TApplication : public TComponent {
 public:
     TApplication();
     ~TApplication() override;
+
+    // How the host places the program's window and treats input; set before Initialize.
+    const THostSettings& HostSettings() const { return HostSettingsValue; }
+    void SetHostSettings(const THostSettings& settings) { HostSettingsValue = settings; }
 
     void Initialize();
     // Allocates the form, stores it in ref before its constructor runs, constructs it with the
@@ -143,6 +159,8 @@ public:
     int FireDueTimers(uint64_t now);
     void ShowException(const std::exception* e);
     void Terminate() { TerminatedValue = true; }
+    // True while Run drives the message loop; false before, and after it has ended or failed.
+    bool Running() const { return RunningValue; }
     bool Terminated() const { return TerminatedValue; }
     TForm* MainForm() const { return MainFormValue; }
     std::vector<TTimer*>& Timers() { return TimerList; }
@@ -165,7 +183,9 @@ private:
     void Adopt(TForm* form, std::function<void()> clearRef);
 
     bool TerminatedValue = false;
+    bool RunningValue = false;
     bool Initialized = false;
+    THostSettings HostSettingsValue;
     TForm* MainFormValue = nullptr;
     std::vector<std::function<void()>> ClearRefs;
     std::vector<TTimer*> TimerList;

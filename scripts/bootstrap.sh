@@ -8,10 +8,12 @@ set -euo pipefail
 
 declare -A groups=(
     # Building and running the program.
-    [run]="cmake make g++ pkg-config libsdl2-dev"
-    # The native test suite: unit, end-to-end under Xvfb, sanitizers, fuzzing, benchmarks.
+    [run]="cmake make g++ pkg-config libsdl2-dev libx11-dev libxrandr-dev"
+    # The native test suite: unit, end-to-end under Xvfb (Xephyr for resolution changes, the
+    # xscreensaver daemon for the screen-saver mode), sanitizers, fuzzing, benchmarks.
     [test]="libgtest-dev libbenchmark-dev libpng-dev libx11-dev xvfb xauth xdotool x11-apps
-            imagemagick clang libclang-rt-14-dev desktop-file-utils"
+            x11-utils x11-xserver-utils xserver-xephyr xscreensaver imagemagick clang
+            libclang-rt-14-dev desktop-file-utils"
     # The browser page and its tests: the WebAssembly toolchain and the browser the tests drive.
     # Node.js and npm are checked by their commands below, as they may come from elsewhere.
     [web]="emscripten chromium"

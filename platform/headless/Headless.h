@@ -12,6 +12,9 @@
 namespace Headless {
 // The size the screen reports from now on (at least 1 x 1). Default 1024 x 768.
 void SetScreenSize(int width, int height);
+// The screen changed, while the program runs, to the size SetScreenSize gave last: the main form
+// hears of it as a real host reports a change of the display's resolution.
+void ScreenChanged();
 // One timer tick: the clock moves on to the moment the next enabled timer is due, and every
 // timer due then fires, in creation order (with one timer, or timers of one interval enabled
 // together, each fires once). Nothing happens while no timer is enabled.

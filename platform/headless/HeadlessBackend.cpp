@@ -3,6 +3,7 @@
 // - a window that is the main form's pixel buffer, readable by the caller;
 // - a clock that stands still until the caller ticks: a tick moves it to the moment the next
 //   timer is due and runs one turn of the application's loop, as a real host would then;
+// - changes of the screen's size while the program runs, reported when the caller says;
 // - key presses, mouse moves and presses, and close requests injected by the caller, each
 //   dispatched inside the application's exception guard, in the order given;
 // - shown messages recorded for the caller (and echoed on standard error unless turned off).
@@ -66,6 +67,12 @@ void SetScreenSize(int width, int height)
 {
     State().Width = width < 1 ? 1 : width;
     State().Height = height < 1 ? 1 : height;
+}
+
+void ScreenChanged()
+{
+    if (TForm* form = Target())
+        form->DispatchResize();
 }
 
 void Tick()

@@ -1,19 +1,32 @@
 // The real-window backend, on SDL2. It supports:
 // - one borderless window covering the primary display (fullscreen-desktop), hidden until shown,
-//   leaving the pointer where it was;
+//   leaving the pointer where it was; on X11, when the display changes resolution, the window is
+//   made to cover it again;
+// - as a screen saver (X11 only): drawing in a window another program made, given by id or the
+//   root window, following its size and ending quietly with 0 when it goes away; or in an
+//   ordinary resizable window of its own;
 // - only the x11 and wayland video drivers, so no display means a clear start-up error;
-// - the screen size of the primary display;
+// - the screen size: the primary display's, the own window's client area or the given window's,
+//   reported to the form whenever it changes;
 // - the millisecond clock the portable scheduling runs on, and waiting for events between turns;
 // - Esc, Return, Space, Backspace, Tab, letters and digits as virtual-key codes, with
 //   Shift/Ctrl/Alt (other keys are not dispatched);
 // - mouse moves with the held buttons, button presses;
 // - close requests from the window manager, SIGINT and SIGTERM (SDL posts them as quit events);
-// - presenting only the part of the window that changed (the whole after an expose);
+//   while a message box is up they end the process at once, and the box with it;
+// - presenting only the part of the window that changed (the whole after an expose); a window
+//   that cannot be drawn on fails the start-up, and fails the run if that happens later;
 // - a display that goes away: Xlib reports it and the process exits with 1, without hanging;
-// - exception messages on standard error and, when a display is up, in a message box.
+// - exception messages on standard error and, when a display is up and the window is the
+//   program's own, in a message box.
 #include <SDL.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +35,7 @@
 #include "platform/Backend.h"
 #include "platform/Forms.h"
 #include "platform/Keys.h"
+#include "platform/sdl/SdlX11.h"
 
 namespace {
 
@@ -32,6 +46,9 @@ struct TSdlState {
     SDL_Window* Window;
     TForm* Form;
     bool NeedFullUpdate;
+    // The program's screen: the area its window covers (on the display, for a full-screen one).
+    SDL_Rect Screen;
+    uint64_t ForeignWindow;
 };
 
 // Trivially destructible, so it outlives every static destructor that may still call in.
@@ -83,8 +100,12 @@ void PresentChanges()
     if (!Sdl.NeedFullUpdate && IsEmpty(pixels.Damage().Changed()))
         return;
     SDL_Surface* surface = SDL_GetWindowSurface(Sdl.Window);
-    if (!surface)
-        return;
+    if (!surface) {
+        // A foreign window that went away ends the program quietly, on the next turn.
+        if (SdlX11::WindowGone())
+            return;
+        throw EOutOfResources(std::string("cannot draw on the window any more: ") + SDL_GetError());
+    }
     const TRect changed = pixels.Damage().TakeChanged();
     TRect area = Sdl.NeedFullUpdate ? pixels.Bounds() : changed;
     area = Intersect(area, TRect{0, 0, surface->w, surface->h});
@@ -110,6 +131,138 @@ void PresentChanges()
     Sdl.NeedFullUpdate = false;
 }
 
+THostWindow Mode() { return Application->HostSettings().Window; }
+
+// The program's screen is now r: the form follows a change of size.
+void SetScreen(const SDL_Rect& r)
+{
+    const bool resized = r.w != Sdl.Screen.w || r.h != Sdl.Screen.h;
+    Sdl.Screen = r;
+    if (resized && Sdl.Form) {
+        Sdl.NeedFullUpdate = true;
+        Sdl.Form->DispatchResize();
+    }
+}
+
+// The window changed size, by someone's hand.
+void FollowWindow()
+{
+    if (!Sdl.Window)
+        return;
+    int w = 0, h = 0;
+    switch (Mode()) {
+    case THostWindow::FullScreen:
+        if (SdlX11::IsOpen()) {
+            // The window covers the display whatever resized it: SDL itself puts back the mode it
+            // knew at start-up whenever the window is shown again.
+            SDL_GetWindowSize(Sdl.Window, &w, &h);
+            if (w != Sdl.Screen.w || h != Sdl.Screen.h)
+                SdlX11::Cover(Sdl.Window, Sdl.Screen);
+            return;
+        }
+        // Elsewhere the compositor sizes a full-screen window to its output.
+        SDL_GetWindowSize(Sdl.Window, &w, &h);
+        SetScreen(SDL_Rect{Sdl.Screen.x, Sdl.Screen.y, w, h});
+        return;
+    case THostWindow::Foreign: {
+        // Asked of the server: SDL's own idea of a foreign window's size can lag behind.
+        TPoint size;
+        if (SdlX11::WindowSize(Sdl.Window, size))
+            SetScreen(SDL_Rect{0, 0, size.X, size.Y});
+        return;
+    }
+    case THostWindow::OwnWindow:
+        SDL_GetWindowSize(Sdl.Window, &w, &h);
+        SetScreen(SDL_Rect{0, 0, w, h});
+        return;
+    }
+}
+
+// The display changed its configuration: a full-screen window covers the primary monitor anew.
+void FollowDisplay()
+{
+    SDL_Rect area;
+    if (Mode() != THostWindow::FullScreen || !SdlX11::PrimaryArea(area))
+        return;
+    SetScreen(area);
+    if (Sdl.Window)
+        SdlX11::Cover(Sdl.Window, area);
+}
+
+// What the X server reported on the program's own connection.
+void WatchX11()
+{
+    if (!SdlX11::IsOpen() || !Sdl.Form)
+        return;
+    const SdlX11::TNews news = SdlX11::Poll();
+    if (news.WindowGone) {
+        // The daemon took its window back: the work is done, not failed.
+        Sdl.Form->DispatchClose();
+        return;
+    }
+    if (news.WindowResized)
+        FollowWindow();
+    if (news.DisplayChanged)
+        FollowDisplay();
+}
+
+// While a message box is up the loop stands still, and SDL's signal handlers only queue a quit
+// event: SIGINT and SIGTERM would wait until someone dismisses the box. For that time they end
+// the process at once, with the status it would have ended with (0 while it runs, 1 when the box
+// reports the failure that ends it). SDL shows the box from a child process, which is told to
+// die with its parent so that no box outlives the program.
+volatile sig_atomic_t BoxExitCode = 1;
+volatile sig_atomic_t BoxOpening = 0;
+pid_t BoxParent = 0;
+
+void EndDuringBox(int) { _exit(BoxExitCode); }
+
+void BoxChildStarts()
+{
+    if (!BoxOpening)
+        return;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != BoxParent)
+        _exit(1);
+}
+
+class TBoxSignals {
+public:
+    TBoxSignals()
+    {
+        static const bool registered = pthread_atfork(nullptr, nullptr, BoxChildStarts) == 0;
+        (void)registered;
+        BoxExitCode = Application->Running() ? 0 : 1;
+        BoxParent = getpid();
+        Take(SIGINT, OldInt);
+        Take(SIGTERM, OldTerm);
+        BoxOpening = 1;
+    }
+    ~TBoxSignals()
+    {
+        BoxOpening = 0;
+        sigaction(SIGINT, &OldInt, nullptr);
+        sigaction(SIGTERM, &OldTerm, nullptr);
+    }
+    TBoxSignals(const TBoxSignals&) = delete;
+    TBoxSignals& operator=(const TBoxSignals&) = delete;
+
+private:
+    static void Take(int sig, struct sigaction& old)
+    {
+        sigaction(sig, nullptr, &old);
+        // A signal the program was started with ignored stays ignored.
+        if (old.sa_handler == SIG_IGN)
+            return;
+        struct sigaction now {};
+        now.sa_handler = EndDuringBox;
+        sigemptyset(&now.sa_mask);
+        sigaction(sig, &now, nullptr);
+    }
+    struct sigaction OldInt {};
+    struct sigaction OldTerm {};
+};
+
 void HandleEvent(const SDL_Event& e)
 {
     TForm* form = Sdl.Form;
@@ -123,9 +276,12 @@ void HandleEvent(const SDL_Event& e)
         if (e.window.event == SDL_WINDOWEVENT_CLOSE)
             form->DispatchClose();
         else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                 e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                  e.window.event == SDL_WINDOWEVENT_SHOWN)
             Sdl.NeedFullUpdate = true;
+        else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            Sdl.NeedFullUpdate = true;
+            FollowWindow();
+        }
         break;
     case SDL_KEYDOWN:
         if (uint16_t key = VirtualKey(e.key.keysym.sym))
@@ -147,13 +303,48 @@ void HandleEvent(const SDL_Event& e)
     }
 }
 
-// The primary display's position and size: the screen the program covers.
+// The primary display's position and size as SDL found them at start-up.
 SDL_Rect DisplayBounds()
 {
     SDL_Rect r;
     if (!Sdl.VideoUp || SDL_GetDisplayBounds(0, &r) != 0)
         throw EOutOfResources(std::string("cannot read the screen size: ") + SDL_GetError());
     return r;
+}
+
+// Sets up what the host settings ask for and the screen that goes with it.
+void FindScreen()
+{
+    const THostSettings& host = Application->HostSettings();
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0) {
+        // Without a GPU, SDL's X11 window surface would go through software OpenGL, which costs
+        // more than a whole tick at 1080p; the plain X11 framebuffer path is far cheaper.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // Without the watching connection the program still runs; it just does not follow
+        // changes of the display.
+        SdlX11::Open();
+    }
+    switch (host.Window) {
+    case THostWindow::FullScreen:
+        Sdl.Screen = DisplayBounds();
+        break;
+    case THostWindow::OwnWindow: {
+        // The size of a small desktop's screen, or less on a smaller display.
+        const SDL_Rect d = DisplayBounds();
+        Sdl.Screen = SDL_Rect{0, 0, std::min(d.w, 800), std::min(d.h, 600)};
+        break;
+    }
+    case THostWindow::Foreign: {
+        if (!SdlX11::IsOpen())
+            throw EArgumentException("drawing in a given window needs an X11 display");
+        const uint64_t id = host.RootWindow ? SdlX11::RootWindowId() : host.WindowId;
+        const TPoint size = SdlX11::WatchWindow(id);
+        Sdl.ForeignWindow = id;
+        Sdl.Screen = SDL_Rect{0, 0, size.X, size.Y};
+        break;
+    }
+    }
 }
 
 }  // namespace
@@ -169,62 +360,94 @@ void Initialize()
     // Only drivers that put a window on a screen; without them SDL would fall back to an
     // invisible off-screen one. A driver named in the environment still takes precedence.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+    SdlX11::TakeErrors();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw EOutOfResources(std::string("Tessarine needs a graphical display, and none could "
                                           "be opened (") +
                               SDL_GetError() + "). Set DISPLAY or run it on a desktop.");
     Sdl.VideoUp = true;
+    try {
+        FindScreen();
+    } catch (...) {
+        Shutdown();
+        throw;
+    }
     // Registered after the application object exists, so this runs before its destructor. A
     // process that exits from inside the loop (Xlib exits by itself when the display goes away)
     // leaves the window to the operating system: a call into a dead connection never returns.
     static bool registered = false;
     if (!registered)
         registered = std::atexit([] { Sdl.Exiting = Sdl.InLoop && !Application->Terminated(); }) == 0;
-    // Without a GPU, SDL's X11 window surface would go through software OpenGL, which costs
-    // more than a whole tick at 1080p; the plain X11 framebuffer path is far cheaper.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver && std::strcmp(driver, "x11") == 0)
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
 void Shutdown()
 {
     if (Sdl.Exiting)
         return;
-    if (Sdl.Window)
+    if (Sdl.Window) {
         SDL_DestroyWindow(Sdl.Window);
+        SdlX11::Sync();
+    }
     Sdl.Window = nullptr;
     if (Sdl.VideoUp)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     Sdl.VideoUp = false;
     SDL_Quit();
+    SdlX11::Close();
 }
 
 TPoint ScreenSize()
 {
-    const SDL_Rect r = DisplayBounds();
-    return TPoint{r.w, r.h};
+    if (!Sdl.VideoUp)
+        DisplayBounds();  // raises the error
+    return TPoint{Sdl.Screen.w, Sdl.Screen.h};
 }
 
 void CreateWindow(TForm& form)
 {
-    const SDL_Rect r = DisplayBounds();
-    Uint32 flags = SDL_WINDOW_HIDDEN;
-    if (form.BorderStyle() == bsNone)
-        flags |= SDL_WINDOW_BORDERLESS;
-    if (form.WindowState() == wsMaximized)
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    Sdl.Window = SDL_CreateWindow(form.Caption().c_str(), r.x, r.y, r.w, r.h, flags);
+    const SDL_Rect r = Sdl.Screen;
+    switch (Mode()) {
+    case THostWindow::FullScreen: {
+        Uint32 flags = SDL_WINDOW_HIDDEN;
+        if (form.BorderStyle() == bsNone)
+            flags |= SDL_WINDOW_BORDERLESS;
+        if (form.WindowState() == wsMaximized)
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        Sdl.Window = SDL_CreateWindow(form.Caption().c_str(), r.x, r.y, r.w, r.h, flags);
+        break;
+    }
+    case THostWindow::OwnWindow:
+        Sdl.Window = SDL_CreateWindow(form.Caption().c_str(), SDL_WINDOWPOS_CENTERED,
+                                      SDL_WINDOWPOS_CENTERED, r.w, r.h,
+                                      SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+        break;
+    case THostWindow::Foreign:
+        Sdl.Window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(uintptr_t(Sdl.ForeignWindow)));
+        if (Sdl.Window)
+            SdlX11::FollowSize(Sdl.Window);
+        break;
+    }
     if (!Sdl.Window)
         throw EOutOfResources(std::string("cannot create the window: ") + SDL_GetError());
     Sdl.Form = &form;
     Sdl.NeedFullUpdate = true;
+    // A window SDL cannot draw on (a pixel format it does not know, no memory for the surface)
+    // fails the start-up here, before anything is shown.
+    if (!SDL_GetWindowSurface(Sdl.Window))
+        throw EOutOfResources(std::string("cannot draw on the window: ") + SDL_GetError());
 }
 
 void ShowWindow(TForm& form)
 {
     if (Sdl.Form != &form || !Sdl.Window)
         return;
+    if (Mode() == THostWindow::Foreign) {
+        // The window's owner shows it and owns the pointer.
+        Sdl.NeedFullUpdate = true;
+        Sdl.InLoop = true;
+        PresentChanges();
+        return;
+    }
     // Going full screen without a window manager makes SDL warp the pointer to the middle of
     // the window; the user's pointer is put back where it was.
     int x = 0, y = 0;
@@ -249,8 +472,10 @@ void DestroyWindow(TForm& form)
     Sdl.Form = nullptr;
     if (Sdl.Exiting)
         return;
-    if (Sdl.Window)
+    if (Sdl.Window) {
         SDL_DestroyWindow(Sdl.Window);
+        SdlX11::Sync();
+    }
     Sdl.Window = nullptr;
 }
 
@@ -261,6 +486,8 @@ void DispatchEvents(TApplication& app)
     SDL_Event e;
     while (!app.Terminated() && SDL_PollEvent(&e))
         HandleEvent(e);
+    if (!app.Terminated())
+        WatchX11();
 }
 
 void Present(TForm& form)
@@ -284,8 +511,16 @@ void ShowMessage(const std::string& text)
 {
     std::fprintf(stderr, "tessarine: %s\n", text.c_str());
     std::fflush(stderr);
-    if (Sdl.VideoUp)
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Tessarine", text.c_str(), Sdl.Window);
+    // In another program's window nobody could answer a box: the daemon owns keyboard and mouse.
+    if (!Sdl.VideoUp || Mode() == THostWindow::Foreign)
+        return;
+    TBoxSignals signalsEndTheBox;
+    // A signal or close request that came before the box took the signals has asked the program
+    // to end already: it ends without waiting for an answer.
+    SDL_PumpEvents();
+    if (SDL_HasEvent(SDL_QUIT))
+        return;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Tessarine", text.c_str(), Sdl.Window);
 }
 
 }  // namespace Backend

@@ -9,10 +9,14 @@ program=$2
 replay=${3:-}
 work=$(mktemp -d)
 xvfb_pid=
+xephyr_pid=
 app_pid=
+helper_pid=
 
 cleanup() {
     [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null
+    [ -n "$helper_pid" ] && kill "$helper_pid" 2>/dev/null
+    [ -n "$xephyr_pid" ] && kill "$xephyr_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
     rm -rf "$work"
@@ -21,9 +25,13 @@ trap cleanup EXIT
 
 fail() { echo "FAIL [$case_name]: $*" >&2; exit 1; }
 
+# Starts Xvfb with the given screen (WIDTHxHEIGHTxDEPTH, 1024x768x24 by default) and further
+# server options.
 start_x() {
+    local screen=${1:-1024x768x24}
+    shift || true
     # -displayfd lets the server pick a free display, so parallel runs do not collide.
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp "$@" 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     for _ in $(seq 100); do
         [ -s "$work/display" ] && break
@@ -33,10 +41,35 @@ start_x() {
     export DISPLAY=":$(head -n1 "$work/display")"
 }
 
-start_app() {
+# Xvfb cannot change its resolution; Xephyr can. It runs as a window of an Xvfb 1600x1200 (the
+# largest size it can switch to), starting at the given size. DISPLAY becomes Xephyr's.
+start_xephyr() {
+    start_x 1600x1200x24
+    Xephyr -displayfd 3 -screen "$1" -nolisten tcp 3>"$work/nested" 2>"$work/xephyr.log" &
+    xephyr_pid=$!
+    for _ in $(seq 100); do
+        [ -s "$work/nested" ] && break
+        sleep 0.1
+    done
+    [ -s "$work/nested" ] || fail "Xephyr did not start: $(cat "$work/xephyr.log")"
+    export DISPLAY=":$(head -n1 "$work/nested")"
+}
+
+# Starts the program in the background with the given arguments; with LIMIT_KB set, under that
+# much address space.
+launch() {
     # A background job of a script starts with SIGINT ignored; give the program the default.
-    env --default-signal=INT "$program" >"$work/out.log" 2>"$work/err.log" &
+    if [ -n "${LIMIT_KB:-}" ]; then
+        bash -c 'ulimit -v "$0" && exec env --default-signal=INT "$@"' "$LIMIT_KB" "$program" "$@" \
+            >"$work/out.log" 2>"$work/err.log" &
+    else
+        env --default-signal=INT "$program" "$@" >"$work/out.log" 2>"$work/err.log" &
+    fi
     app_pid=$!
+}
+
+start_app() {
+    launch "$@"
     timeout 10 xdotool search --sync --name '^Tessarine$' >"$work/window" 2>/dev/null ||
         fail "no window titled Tessarine appeared"
 }
@@ -50,6 +83,114 @@ count_grey() {
         -format '%[fx:int(mean*w*h+0.5)]' info:
 }
 differing() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1; }
+
+# Polls a command for up to five seconds.
+wait_until() {
+    for _ in $(seq 100); do
+        "$@" && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# The id of the message box: a window titled Tessarine with no class (the program's own window
+# has one), mapped on the screen.
+box_window() {
+    local id
+    id=$(xwininfo -root -children 2>/dev/null | awk '/"Tessarine": \(\)/ {print $1}')
+    [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q 'IsViewable' && echo "$id"
+}
+wait_for_box() {
+    wait_until box_window >/dev/null || fail "no message box appeared; stderr: $(cat "$work/err.log")"
+    box_window
+}
+
+# The program's virtual memory size in kB, running normally in the present display.
+measure_vm() {
+    launch
+    timeout 10 xdotool search --sync --name '^Tessarine$' >/dev/null 2>&1 || fail "no window to measure"
+    wait_for_figure
+    awk '/^VmSize/ {print $2}' "/proc/$app_pid/status"
+    kill "$app_pid"
+    wait "$app_pid" 2>/dev/null
+    app_pid=
+}
+
+# Starts the window helper with WIDTHxHEIGHT+X+Y; sets helper_window to the id it prints.
+start_helper() {
+    [ -x "${TESSARINE_X_WINDOW:-}" ] || fail "needs the x-window helper"
+    "$TESSARINE_X_WINDOW" "$1" >"$work/helper" 2>"$work/helper.err" &
+    helper_pid=$!
+    wait_until test -s "$work/helper" || fail "the helper made no window: $(cat "$work/helper.err")"
+    helper_window=$(head -n1 "$work/helper")
+}
+
+# The bounding box of the figure's pixels (grey or white, neither black nor the white root
+# around it) inside the rectangle WxH+X+Y of a screenshot, as "w h x y" in screen coordinates.
+figure_in() {
+    local w h x y bw bh bx by
+    read -r w h x y < <(echo "$2" | tr 'x+' '  ')
+    read -r bw bh bx by < <(convert "$work/$1.png" -crop "${w}x${h}+${x}+${y}" +repage \
+        -format '%@' info: 2>/dev/null | tr 'x+' '  ')
+    echo "$bw $bh $((bx + x)) $((by + y))"
+}
+
+# Whether the figure's box in a screenshot lies inside the rectangle with its centre within 40
+# pixels of the rectangle's centre; says where the figure is when it does not.
+centred_in() {
+    local shot=$1 rect=$2 w h x y fw fh fx fy
+    read -r w h x y < <(echo "$rect" | tr 'x+' '  ')
+    read -r fw fh fx fy < <(figure_in "$shot" "$rect")
+    if [ "${fw:-0}" -le 50 ] || [ "${fh:-0}" -le 50 ]; then
+        echo "no figure inside $rect"
+        return 1
+    fi
+    if [ "$fx" -le "$x" ] || [ "$fy" -le "$y" ] || [ $((fx + fw)) -ge $((x + w)) ] ||
+        [ $((fy + fh)) -ge $((y + h)) ]; then
+        echo "figure ${fw}x${fh}+${fx}+${fy} not inside $rect"
+        return 1
+    fi
+    local dx=$((2 * fx + fw - 2 * x - w)) dy=$((2 * fy + fh - 2 * y - h))
+    if [ "${dx#-}" -gt 80 ] || [ "${dy#-}" -gt 80 ]; then
+        echo "figure ${fw}x${fh}+${fx}+${fy} not centred in $rect"
+        return 1
+    fi
+}
+expect_centred_in() {
+    local why
+    why=$(centred_in "$1" "$2") || fail "$why"
+}
+# Takes screenshots for up to five seconds until the figure is centred in the rectangle.
+wait_centred_in() {
+    local why
+    for _ in $(seq 50); do
+        shot "$1"
+        why=$(centred_in "$1" "$2") && return 0
+        sleep 0.1
+    done
+    fail "$why"
+}
+
+# Screenshots a and b agree everywhere outside the rectangle.
+same_outside() {
+    local w h x y
+    read -r w h x y < <(echo "$3" | tr 'x+' '  ')
+    local draw="rectangle $x,$y $((x + w - 1)),$((y + h - 1))"
+    convert "$work/$1.png" -fill red -draw "$draw" "$work/$1-masked.png"
+    convert "$work/$2.png" -fill red -draw "$draw" "$work/$2-masked.png"
+    [ "$(differing "$1-masked" "$2-masked")" = 0 ]
+}
+
+# Fails unless two screenshots a moment apart differ within two seconds.
+expect_moving() {
+    for _ in $(seq 20); do
+        shot a
+        sleep 0.05
+        shot b
+        [ "$(differing a b)" -gt 100 ] && return 0
+    done
+    fail "the figure does not move"
+}
 
 # Waits until a figure is on screen.
 wait_for_figure() {
@@ -219,6 +360,232 @@ no-display)
     set -e
     [ "$code" = 1 ] || fail "exit $code without a display"
     grep -qi 'display' "$work/err.log" || fail "no clear message: $(cat "$work/err.log")"
+    ;;
+depth8)
+    # SDL has no window surface for an 8-bit screen: the program says why and fails, and its
+    # window is never shown.
+    start_x 1024x768x8
+    launch
+    box=$(wait_for_box)
+    grep -q 'cannot draw on the window' "$work/err.log" || fail "no reason given: $(cat "$work/err.log")"
+    xdotool search --onlyvisible --class tessarine >/dev/null 2>&1 && fail "a window was shown"
+    xdotool key --window "$box" Return
+    wait_exit
+    [ "$code" = 1 ] || fail "exit $code"
+    ;;
+surface-memory)
+    # At 3840x2160 with too little address space for the window's surface, the start-up fails
+    # with the reason. The limit is found on this machine: what the program uses when it runs,
+    # less half of its 33 MB surface.
+    start_x 3840x2160x24
+    vm=$(measure_vm)
+    LIMIT_KB=$((vm - 16000)) launch
+    box=$(wait_for_box)
+    grep -q 'cannot draw on the window: ' "$work/err.log" ||
+        fail "with $((vm - 16000)) kB of $vm: $(cat "$work/err.log")"
+    xdotool key --window "$box" Return
+    wait_exit
+    [ "$code" = 1 ] || fail "exit $code"
+    ;;
+surface-lost)
+    # The window can be drawn on at start-up, but not after the screen grew: the program says
+    # so once and fails. Growing from 640x480 to 1600x1200 needs 2 x 7.3 MB more for the window
+    # and the back buffer, which the limit allows, and 7.3 MB more for the surface, which it does
+    # not.
+    start_xephyr 640x480
+    vm=$(measure_vm)
+    LIMIT_KB=$((vm + 16000)) start_app
+    wait_for_figure
+    xrandr -s 1600x1200 >/dev/null 2>&1 || fail "xrandr could not resize"
+    box=$(wait_for_box)
+    [ "$(grep -c 'cannot draw on the window any more' "$work/err.log")" = 1 ] ||
+        fail "with $((vm + 16000)) kB of $vm: $(cat "$work/err.log")"
+    xdotool key --window "$box" Return
+    wait_exit
+    [ "$code" = 1 ] || fail "exit $code"
+    ;;
+box-sigterm|box-sigint)
+    # A start-up failure's message box does not hold the process: the signal ends it with the
+    # failure's status, and the box goes with it.
+    start_x 1024x768x8
+    launch
+    wait_for_box >/dev/null
+    children=$(ps -o pid= --ppid "$app_pid")
+    kill -"${case_name#box-sig}" "$app_pid"
+    wait_exit
+    [ "$code" = 1 ] || fail "exit $code"
+    wait_until test -z "$(box_window)" || fail "the box stayed on the screen"
+    for child in $children; do
+        # Gone, or dead and waiting for a reaper that does not come.
+        state=$(ps -o stat= -p "$child" | cut -c1)
+        [ -z "$state" ] || [ "$state" = Z ] || fail "the box's process $child lives on ($state)"
+    done
+    ;;
+resolution)
+    # The display changes resolution while the figure stands still: the window covers the new
+    # screen and the figure, in the same pose, is centred on it.
+    start_xephyr 1024x768
+    xdotool mousemove 512 384
+    start_app
+    wait_for_figure
+    xdotool mousemove 512 384
+    sleep 0.3
+    shot before
+    read -r w h x y < <(extent before | tr 'x+' '  ')
+    for size in 1280x1024 800x600; do
+        xrandr -s "$size" >/dev/null 2>&1 || fail "xrandr could not switch to $size"
+        window=$(head -n1 "$work/window")
+        covers() {
+            xdotool getwindowgeometry "$window" | tr '\n' ' ' |
+                grep -q "Position: 0,0 .*Geometry: $size"
+        }
+        wait_until covers ||
+            fail "the window does not cover $size: $(xdotool getwindowgeometry "$window")"
+        sleep 0.3
+        shot "after$size"
+        [ "$(identify -format '%wx%h' "$work/after$size.png")" = "$size" ] || fail "screen not $size"
+        sw=${size%x*}
+        sh=${size#*x}
+        dx=$((sw / 2 - 512))
+        dy=$((sh / 2 - 384))
+        [ "$(extent "after$size")" = "${w}x${h}+$((x + dx))+$((y + dy))" ] ||
+            fail "at $size the figure is $(extent "after$size"), not ${w}x${h}+$((x + dx))+$((y + dy))"
+        convert "$work/before.png" -crop "${w}x${h}+${x}+${y}" +repage "$work/pose-a.png"
+        convert "$work/after$size.png" -crop "${w}x${h}+$((x + dx))+$((y + dy))" +repage "$work/pose-b.png"
+        [ "$(differing pose-a pose-b)" = 0 ] || fail "the pose changed at $size"
+    done
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended"
+    ;;
+saver-window-id|saver-root)
+    # Drawing in a window another program made, as under a screen-saver daemon: the figure is
+    # centred in that window, the rest of the screen is left alone, SIGTERM ends it with 0.
+    start_x 1024x768x24 -wr
+    rect=640x480+360+260
+    start_helper "$rect"
+    sleep 0.2
+    shot base
+    if [ "$case_name" = saver-root ]; then
+        XSCREENSAVER_WINDOW=$helper_window launch --root
+    else
+        launch --window-id "$helper_window"
+    fi
+    wait_for_figure
+    shot drawn
+    expect_centred_in drawn "$rect"
+    same_outside base drawn "$rect" || fail "the program drew outside the window"
+    # Keys and the mouse do nothing: the pointer on the window's centre and Esc leave it spinning.
+    xdotool mousemove 680 500 click 1 key Escape
+    expect_moving
+    kill -TERM "$app_pid"
+    wait_exit
+    [ "$code" = 0 ] || fail "SIGTERM: exit $code"
+    [ ! -s "$work/err.log" ] || fail "said: $(cat "$work/err.log")"
+    ;;
+saver-resize)
+    # The given window changes size: the figure is centred in it again.
+    start_x 1024x768x24 -wr
+    start_helper 640x480+360+260
+    launch --window-id "$helper_window"
+    wait_for_figure
+    for size in 400x300 660x500; do
+        xdotool windowsize "$helper_window" "${size%x*}" "${size#*x}"
+        wait_centred_in "resized$size" "$size+360+260"
+    done
+    kill -TERM "$app_pid"
+    wait_exit
+    [ "$code" = 0 ] || fail "SIGTERM: exit $code"
+    ;;
+saver-gone)
+    # The window's owner destroys it: the work is over, not failed.
+    start_x 1024x768x24 -wr
+    start_helper 640x480+360+260
+    launch --window-id "$helper_window"
+    wait_for_figure
+    kill -USR1 "$helper_pid"
+    wait_exit
+    [ "$code" = 0 ] || fail "exit $code after the window went away"
+    [ ! -s "$work/err.log" ] || fail "said: $(cat "$work/err.log")"
+    ;;
+saver-own-window)
+    # A window of its own to try the screen saver in: ordinary size, input ignored, closed by
+    # the window manager with 0.
+    start_x
+    start_app --window
+    window=$(head -n1 "$work/window")
+    xdotool getwindowgeometry "$window" | grep -q 'Geometry: 800x600' ||
+        fail "window: $(xdotool getwindowgeometry "$window")"
+    wait_for_figure
+    shot drawn
+    read -r x y < <(xdotool getwindowgeometry "$window" | awk '/Position/ {print $2}' | tr ',' ' ')
+    expect_centred_in drawn "800x600+$x+$y"
+    xdotool mousemove $((x + 400)) $((y + 300)) click 1 key Escape
+    expect_moving
+    kill -0 "$app_pid" 2>/dev/null || fail "Esc ended it"
+    [ -x "${TESSARINE_WM_CLOSE:-}" ] || fail "needs the wm-close helper"
+    "$TESSARINE_WM_CLOSE" "$window" || fail "could not send the close request"
+    wait_exit
+    [ "$code" = 0 ] || fail "window-manager close: exit $code"
+    ;;
+saver-bad-arguments)
+    # Mistakes in the arguments: one line on standard error and exit 2, before any window.
+    start_x
+    start_helper 10x10+0+0
+    refused() {
+        "$@" >"$work/out.log" 2>"$work/err.log"
+        code=$?
+        [ "$code" = 2 ] || fail "$*: exit $code"
+        [ "$(wc -l <"$work/err.log")" = 1 ] && grep -q '^tessarine: ' "$work/err.log" ||
+            fail "$*: $(cat "$work/err.log")"
+    }
+    for args in "--window-id 0x1fffff0" "--window-id 999999999" "--window-id abc" "--window-id" \
+                "--frobnicate" "--root --window" "--window-id=0"; do
+        # shellcheck disable=SC2086
+        refused "$program" $args
+    done
+    refused env XSCREENSAVER_WINDOW=junk "$program" --root
+    refused env XSCREENSAVER_WINDOW=0x1fffff0 "$program" --root
+    # The window of another client that is no longer there.
+    kill -USR1 "$helper_pid"
+    sleep 0.2
+    "$program" --window-id "$helper_window" >"$work/out.log" 2>"$work/err.log"
+    code=$?
+    [ "$code" = 2 ] && grep -q 'is not a window' "$work/err.log" || fail "destroyed window: exit $code"
+    "$program" --help >"$work/out.log" || fail "--help failed"
+    for mode in --root --window-id --window; do
+        grep -q -- "$mode" "$work/out.log" || fail "--help does not name $mode"
+    done
+    ;;
+xscreensaver)
+    # The real daemon runs the program as its hack: activated, the figure fills the screen;
+    # deactivated, the daemon's SIGTERM ends it without a word. The daemon refuses to start hacks
+    # as root, so as root it runs as nobody, with a home and a copy of the program of its own.
+    start_x 1024x768x24 -ac
+    home=$work/home
+    mkdir -p "$home"
+    chmod 755 "$work"
+    cp "$program" "$home/tessarine"
+    printf '%s\n' 'mode: one' 'selected: 0' 'lock: False' 'splash: False' 'fade: False' \
+        'unfade: False' 'timeout: 0:30:00' 'programs: \' "  $home/tessarine --root \\n\\" '' \
+        >"$home/.xscreensaver"
+    as_user=(env HOME="$home" DISPLAY="$DISPLAY")
+    if [ "$(id -u)" = 0 ]; then
+        chown -R 65534:65534 "$home"
+        as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups "${as_user[@]}")
+    fi
+    "${as_user[@]}" xscreensaver -no-splash -verbose >"$work/daemon.log" 2>&1 &
+    helper_pid=$!
+    wait_until "${as_user[@]}" xscreensaver-command -time >/dev/null 2>&1 ||
+        fail "the daemon did not start: $(cat "$work/daemon.log")"
+    "${as_user[@]}" xscreensaver-command -activate >/dev/null 2>&1 || fail "could not activate"
+    wait_for_figure
+    hack=$(pgrep -f "^$home/tessarine --root")
+    [ -n "$hack" ] || fail "no hack running: $(cat "$work/daemon.log")"
+    shot drawn
+    expect_centred_in drawn 1024x768+0+0
+    "${as_user[@]}" xscreensaver-command -deactivate >/dev/null 2>&1 || fail "could not deactivate"
+    wait_until sh -c "! pgrep -f '^$home/tessarine --root' >/dev/null" ||
+        fail "the hack outlived the screen saver"
+    ! grep -q 'tessarine:' "$work/daemon.log" || fail "the hack said: $(grep 'tessarine:' "$work/daemon.log")"
     ;;
 *)
     fail "unknown case"

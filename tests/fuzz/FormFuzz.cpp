@@ -1,6 +1,6 @@
 // Feeds arbitrary event streams to the real form on the headless backend: a screen size, then
 // ticks, pointer moves, drags and presses with any 32-bit coordinates, key presses and close
-// requests, in any order. Any crash, sanitizer report, write outside a bitmap or broken frame
+// requests and changes of the screen's size, in any order. Any crash, sanitizer report, write outside a bitmap or broken frame
 // invariant is a finding.
 #include <cstdint>
 #include <cstdio>
@@ -60,13 +60,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     TReader in{data, size};
     // Mostly small screens, which keep the executions fast; now and then up to 2048 x 1536.
-    const bool large = in.Byte() >= 224;
-    const int width = 2 + (in.Byte() | in.Byte() << 8) % (large ? 2047 : 256);
-    const int height = 2 + (in.Byte() | in.Byte() << 8) % (large ? 1535 : 192);
+    const auto screenSize = [&in](int& width, int& height) {
+        const bool large = in.Byte() >= 224;
+        width = 2 + (in.Byte() | in.Byte() << 8) % (large ? 2047 : 256);
+        height = 2 + (in.Byte() | in.Byte() << 8) % (large ? 1535 : 192);
+    };
+    int width, height;
+    screenSize(width, height);
     Headless::SetEcho(false);
     THeadlessApp app(width, height);
     for (int events = 0; in.More() && events < 400; ++events) {
-        switch (in.Byte() % 6) {
+        switch (in.Byte() % 7) {
         case 0: {
             const int ticks = 1 + in.Byte() % 8;
             for (int i = 0; i < ticks; ++i) {
@@ -101,6 +105,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             // A close that reaches the form again after the application has ended.
             if (f)
                 f->Close();
+            break;
+        case 6:
+            // The display changes resolution while the program runs.
+            screenSize(width, height);
+            Headless::SetScreenSize(width, height);
+            Headless::ScreenChanged();
             break;
         }
     }

@@ -20,6 +20,16 @@ std::string CheckFrameInvariants(const Tf& form)
             return "draw list out of depth order at face " + std::to_string(index);
         prev = face;
     }
+    // Whatever the screen did, the picture is made for the screen as it is now.
+    if (form.BackBuffer) {
+        const int w = Screen->Width(), h = Screen->Height();
+        if (form.BackBuffer->Width() != w || form.BackBuffer->Height() != h)
+            return "the back buffer is not the screen's size";
+        if (form.WindowPixels().Width() != w || form.WindowPixels().Height() != h)
+            return "the window is not the screen's size";
+        if (form.CenterX != w / 2 || form.CenterY != h / 2)
+            return "the centre is not the screen's";
+    }
     // 90 sqrt(3), the farthest vertex of the figure as built, plus rounding.
     const double extent = 90 * std::sqrt(3.0) * (1 + 1e-5);
     for (const TScenePoint& v : form.Vertices) {

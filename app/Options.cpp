@@ -1,0 +1,105 @@
+#include "app/Options.h"
+
+namespace {
+
+// xscreensaver's hacks take their options with one dash or two; so does this program.
+bool Is(const std::string& arg, const char* name)
+{
+    return arg == std::string("--") + name || arg == std::string("-") + name;
+}
+
+}  // namespace
+
+uint64_t ParseWindowId(const std::string& text)
+{
+    const auto refuse = [&] { return EArgumentException("'" + text + "' is not a window id"); };
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const unsigned base = hex ? 16 : 10;
+    const size_t start = hex ? 2 : 0;
+    if (text.size() <= start)
+        throw refuse();
+    uint64_t value = 0;
+    for (size_t i = start; i < text.size(); ++i) {
+        const char c = text[i];
+        unsigned digit;
+        if (c >= '0' && c <= '9')
+            digit = unsigned(c - '0');
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = unsigned(c - 'a' + 10);
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = unsigned(c - 'A' + 10);
+        else
+            throw refuse();
+        if (value > (UINT64_MAX - digit) / base)
+            throw refuse();
+        value = value * base + digit;
+    }
+    if (value == 0)
+        throw refuse();
+    return value;
+}
+
+TCommandLine ParseCommandLine(const std::vector<std::string>& args, const char* screensaverWindow)
+{
+    TCommandLine result;
+    int modes = 0;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (Is(arg, "help") || arg == "-h") {
+            result.Help = true;
+        } else if (Is(arg, "root")) {
+            ++modes;
+            result.Host.Window = THostWindow::Foreign;
+            if (screensaverWindow) {
+                try {
+                    result.Host.WindowId = ParseWindowId(screensaverWindow);
+                } catch (const EArgumentException& e) {
+                    throw EArgumentException(std::string("XSCREENSAVER_WINDOW: ") + e.what());
+                }
+            } else {
+                result.Host.RootWindow = true;
+            }
+        } else if (Is(arg, "window-id") || arg.rfind("--window-id=", 0) == 0) {
+            ++modes;
+            std::string value;
+            if (arg[1] == '-' && arg.size() > 11 && arg[11] == '=') {
+                value = arg.substr(12);
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            } else {
+                throw EArgumentException(arg + " needs a window id");
+            }
+            result.Host.Window = THostWindow::Foreign;
+            result.Host.WindowId = ParseWindowId(value);
+        } else if (Is(arg, "window")) {
+            ++modes;
+            result.Host.Window = THostWindow::OwnWindow;
+        } else if (!arg.empty() && arg[0] == '-') {
+            throw EArgumentException("unknown option '" + arg + "' (see --help)");
+        } else {
+            throw EArgumentException("unexpected argument '" + arg + "' (see --help)");
+        }
+    }
+    if (modes > 1)
+        throw EArgumentException("--root, --window-id and --window exclude each other");
+    // A screen saver gets no input: the daemon owns the keyboard and the mouse, and a window to
+    // try it out in behaves the same.
+    result.Host.IgnoreInput = modes > 0;
+    return result;
+}
+
+const char* UsageText()
+{
+    return "Usage: tessarine [--root | --window-id ID | --window | --help]\n"
+           "\n"
+           "Without options: a ring of cubes spinning full screen; the mouse steers it, Esc quits.\n"
+           "\n"
+           "Screen-saver modes (as an xscreensaver hack: keys and the mouse do nothing, SIGTERM\n"
+           "or the window going away ends it):\n"
+           "  --root          draw in the window XSCREENSAVER_WINDOW names, or on the root window\n"
+           "  --window-id ID  draw in the window ID (decimal, or hexadecimal after 0x)\n"
+           "  --window        draw in a window of its own, to try it out\n"
+           "  --help          print this help and exit\n"
+           "\n"
+           "Exit status: 0 when it was closed, 1 when it failed, 2 for bad arguments.\n";
+}

@@ -1,0 +1,260 @@
+// The X11 helpers of the SDL host. They support:
+// - a connection of their own to the display SDL uses, for checks and watching;
+// - checking a window id (BadWindow is caught, not fatal) and watching that window for size
+//   changes and destruction;
+// - the primary monitor's area from XRandR, and the screen-change notices XRandR sends;
+// - an X error handler that turns errors about the watched window into "the window is gone" and
+//   hands every other error to the handler that was there before (SDL's, then Xlib's);
+// - SDL's own window reached through SDL_GetWindowWMInfo: following a foreign window's size,
+//   reading a window's size, moving and resizing a window.
+#include "platform/sdl/SdlX11.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/Host.h"
+
+namespace {
+
+struct TX11State {
+    Display* Own;
+    int (*PreviousHandler)(Display*, XErrorEvent*);
+    bool HandlerSet;
+    // A synchronous check on the own connection is running: its error is recorded, not fatal.
+    bool Trapping;
+    unsigned char TrappedError;
+    Window Watched;
+    bool Gone;
+    bool HaveRandr;
+    int RandrEventBase;
+    // SDL's connection, once its window is known.
+    Display* SdlDisplay;
+};
+
+// Trivially destructible: the error handler may still be called while the process exits.
+TX11State X{};
+
+int OnXError(Display* display, XErrorEvent* e)
+{
+    if (X.Trapping && display == X.Own) {
+        X.TrappedError = e->error_code;
+        return 0;
+    }
+    // A foreign window can be destroyed at any moment by its owner; what was under way on it
+    // (a copy of the frame, SDL's clean-up) then fails, and that is the end of the work, not an
+    // error to report.
+    if (X.Watched && e->resourceid == X.Watched &&
+        (e->error_code == BadWindow || e->error_code == BadDrawable)) {
+        X.Gone = true;
+        return 0;
+    }
+    return X.PreviousHandler ? X.PreviousHandler(display, e) : 0;
+}
+
+// Runs a request on the own connection and waits for its answer; false if the server refused it.
+template <class F>
+bool Checked(F&& request)
+{
+    XSync(X.Own, False);
+    X.Trapping = true;
+    X.TrappedError = Success;
+    const bool ok = request();
+    XSync(X.Own, False);
+    X.Trapping = false;
+    return ok && X.TrappedError == Success;
+}
+
+bool SdlWindowInfo(SDL_Window* window, Display*& display, Window& xwindow)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    display = info.info.x11.display;
+    xwindow = info.info.x11.window;
+    X.SdlDisplay = display;
+    return true;
+}
+
+}  // namespace
+
+namespace SdlX11 {
+
+void TakeErrors()
+{
+    if (X.HandlerSet)
+        return;
+    X.PreviousHandler = XSetErrorHandler(OnXError);
+    X.HandlerSet = true;
+}
+
+bool Open()
+{
+    if (X.Own)
+        return true;
+    X.Own = XOpenDisplay(nullptr);
+    if (!X.Own)
+        return false;
+    int errorBase = 0;
+    X.HaveRandr = XRRQueryExtension(X.Own, &X.RandrEventBase, &errorBase);
+    if (X.HaveRandr)
+        XRRSelectInput(X.Own, DefaultRootWindow(X.Own),
+                       RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+    XFlush(X.Own);
+    return true;
+}
+
+void Close()
+{
+    if (X.Own)
+        XCloseDisplay(X.Own);
+    X.Own = nullptr;
+    // The watched window stays known: an error about it that arrives late is still harmless.
+    X.SdlDisplay = nullptr;
+}
+
+bool IsOpen() { return X.Own != nullptr; }
+
+uint64_t RootWindowId() { return X.Own ? uint64_t(DefaultRootWindow(X.Own)) : 0; }
+
+TPoint WatchWindow(uint64_t id)
+{
+    const auto refuse = [&] {
+        char text[96];
+        const auto n = static_cast<unsigned long long>(id);
+        std::snprintf(text, sizeof text, "0x%llx (%llu) is not a window", n, n);
+        return EArgumentException(text);
+    };
+    // X resource ids have 29 bits; anything wider names nothing.
+    if (!X.Own || id == 0 || id > 0x1FFFFFFFu)
+        throw refuse();
+    const Window w = Window(id);
+    XWindowAttributes a{};
+    if (!Checked([&] { return XGetWindowAttributes(X.Own, w, &a) != 0; }))
+        throw refuse();
+    // The window's own structure events: its size and its destruction. Another client's
+    // selection on the same window is not touched.
+    if (!Checked([&] {
+            XSelectInput(X.Own, w, StructureNotifyMask);
+            return true;
+        }))
+        throw refuse();
+    X.Watched = w;
+    X.Gone = false;
+    return TPoint{a.width, a.height};
+}
+
+bool PrimaryArea(SDL_Rect& area)
+{
+    if (!X.Own)
+        return false;
+    const Window root = DefaultRootWindow(X.Own);
+    bool found = false;
+    if (X.HaveRandr) {
+        if (XRRScreenResources* res = XRRGetScreenResourcesCurrent(X.Own, root)) {
+            const RROutput primary = XRRGetOutputPrimary(X.Own, root);
+            // The primary output first, as SDL numbers the displays; else the first one lit.
+            for (int pass = 0; pass < 2 && !found; ++pass) {
+                for (int i = 0; i < res->noutput && !found; ++i) {
+                    if (pass == 0 && res->outputs[i] != primary)
+                        continue;
+                    XRROutputInfo* out = XRRGetOutputInfo(X.Own, res, res->outputs[i]);
+                    if (out && out->connection == RR_Connected && out->crtc) {
+                        if (XRRCrtcInfo* crtc = XRRGetCrtcInfo(X.Own, res, out->crtc)) {
+                            if (crtc->width > 0 && crtc->height > 0) {
+                                area = SDL_Rect{crtc->x, crtc->y, int(crtc->width), int(crtc->height)};
+                                found = true;
+                            }
+                            XRRFreeCrtcInfo(crtc);
+                        }
+                    }
+                    if (out)
+                        XRRFreeOutputInfo(out);
+                }
+            }
+            XRRFreeScreenResources(res);
+        }
+    }
+    if (!found) {
+        // Without monitors to ask about, the whole screen is the root window.
+        Window r;
+        int x, y;
+        unsigned w, h, border, depth;
+        if (!XGetGeometry(X.Own, root, &r, &x, &y, &w, &h, &border, &depth))
+            return false;
+        area = SDL_Rect{0, 0, int(w), int(h)};
+    }
+    return true;
+}
+
+TNews Poll()
+{
+    TNews news;
+    if (!X.Own)
+        return news;
+    while (XPending(X.Own)) {
+        XEvent e;
+        XNextEvent(X.Own, &e);
+        if (X.HaveRandr && (e.type == X.RandrEventBase + RRScreenChangeNotify ||
+                            e.type == X.RandrEventBase + RRNotify)) {
+            XRRUpdateConfiguration(&e);
+            news.DisplayChanged = true;
+        } else if (X.Watched && e.type == DestroyNotify && e.xdestroywindow.window == X.Watched) {
+            X.Gone = true;
+        } else if (X.Watched && e.type == ConfigureNotify && e.xconfigure.window == X.Watched) {
+            news.WindowResized = true;
+        }
+    }
+    news.WindowGone = X.Gone;
+    return news;
+}
+
+bool WindowGone() { return X.Gone; }
+
+void Sync()
+{
+    if (X.SdlDisplay)
+        XSync(X.SdlDisplay, False);
+}
+
+void FollowSize(SDL_Window* window)
+{
+    Display* display;
+    Window w;
+    if (!SdlWindowInfo(window, display, w))
+        return;
+    // Added to what SDL's connection selects already; the owner's selection stays as it was.
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(display, w, &a))
+        XSelectInput(display, w, a.your_event_mask | StructureNotifyMask);
+    XFlush(display);
+}
+
+bool WindowSize(SDL_Window* window, TPoint& size)
+{
+    Display* display;
+    Window w;
+    if (!SdlWindowInfo(window, display, w))
+        return false;
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(display, w, &a) || X.Gone)
+        return false;
+    size = TPoint{a.width, a.height};
+    return true;
+}
+
+void Cover(SDL_Window* window, const SDL_Rect& area)
+{
+    Display* display;
+    Window w;
+    if (!SdlWindowInfo(window, display, w))
+        return;
+    XMoveResizeWindow(display, w, area.x, area.y, unsigned(area.w), unsigned(area.h));
+    XFlush(display);
+}
+
+}  // namespace SdlX11

@@ -1,0 +1,57 @@
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+
+#include "platform/Types.h"
+
+// What the SDL host does itself on an X server, where SDL leaves it undone: checking and watching
+// a window another program made, following changes of the display's resolution, and keeping X
+// errors about a window that went away from ending the process. It talks to the X server on a
+// connection of its own; SDL's window is reached through SDL's window info.
+namespace SdlX11 {
+
+// Takes over the X error reports, passing on every error that is not about the watched window.
+// Called before SDL starts its video, so that SDL's own handler passes errors on to this one, and
+// puts it back (not Xlib's) when it shuts down and closes its connections.
+void TakeErrors();
+// Opens the connection to the display SDL uses. False when the display cannot be opened.
+bool Open();
+void Close();
+bool IsOpen();
+
+// Checks that id names a window and watches it from now on: its size changes and its going away.
+// Returns its size. Throws EArgumentException when it is no window.
+TPoint WatchWindow(uint64_t id);
+uint64_t RootWindowId();
+
+// The primary monitor's area as the X server has it now (not SDL's idea of it, which stays what
+// it was at start-up). False when the server cannot tell.
+bool PrimaryArea(SDL_Rect& area);
+
+struct TNews {
+    // The watched window was destroyed, or the server said it no longer exists.
+    bool WindowGone = false;
+    // The watched window changed size.
+    bool WindowResized = false;
+    // The screen's configuration changed (a new resolution, a monitor added or removed).
+    bool DisplayChanged = false;
+};
+// Reads what the server reported since the last call, without blocking.
+TNews Poll();
+bool WindowGone();
+
+// Waits until the X server has answered everything SDL asked of it, so errors about the watched
+// window arrive while they are still known to be harmless (after SDL let go of the window).
+void Sync();
+
+// Makes SDL hear of the size changes of a window it did not create: SDL selects no structure
+// events on such a window, so its surface would keep the first size.
+void FollowSize(SDL_Window* window);
+// The window's size as the X server has it now.
+bool WindowSize(SDL_Window* window, TPoint& size);
+// Moves and resizes SDL's window to the area, on the server directly: without a window manager
+// nothing else makes a full-screen window follow the display, and SDL keeps its old mode.
+void Cover(SDL_Window* window, const SDL_Rect& area);
+
+}  // namespace SdlX11

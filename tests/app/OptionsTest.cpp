@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "app/Options.h"
+
+namespace {
+
+TEST(CommandLine, ModesAndTheirSettings)
+{
+    const struct {
+        std::vector<std::string> Args;
+        const char* Env;
+        THostWindow Window;
+        uint64_t Id;
+        bool Root, IgnoreInput, Help;
+    } cases[] = {
+        {{}, nullptr, THostWindow::FullScreen, 0, false, false, false},
+        // The environment matters only with --root.
+        {{}, "0x400007", THostWindow::FullScreen, 0, false, false, false},
+        {{"--root"}, "0x400007", THostWindow::Foreign, 0x400007, false, true, false},
+        {{"-root"}, "4194311", THostWindow::Foreign, 4194311, false, true, false},
+        {{"--root"}, nullptr, THostWindow::Foreign, 0, true, true, false},
+        {{"--window-id", "0x1e00003"}, nullptr, THostWindow::Foreign, 0x1e00003, false, true, false},
+        {{"--window-id", "0X1E00003"}, "0x400007", THostWindow::Foreign, 0x1e00003, false, true, false},
+        {{"-window-id", "31457283"}, nullptr, THostWindow::Foreign, 31457283, false, true, false},
+        {{"--window-id=0xabc"}, nullptr, THostWindow::Foreign, 0xabc, false, true, false},
+        {{"--window"}, nullptr, THostWindow::OwnWindow, 0, false, true, false},
+        {{"-window"}, nullptr, THostWindow::OwnWindow, 0, false, true, false},
+        {{"--help"}, nullptr, THostWindow::FullScreen, 0, false, false, true},
+        {{"-h"}, nullptr, THostWindow::FullScreen, 0, false, false, true},
+        {{"--window", "--help"}, nullptr, THostWindow::OwnWindow, 0, false, true, true},
+    };
+    for (const auto& c : cases) {
+        const TCommandLine cl = ParseCommandLine(c.Args, c.Env);
+        const std::string what = c.Args.empty() ? "(none)" : c.Args[0];
+        EXPECT_EQ(cl.Host.Window, c.Window) << what;
+        EXPECT_EQ(cl.Host.WindowId, c.Id) << what;
+        EXPECT_EQ(cl.Host.RootWindow, c.Root) << what;
+        EXPECT_EQ(cl.Host.IgnoreInput, c.IgnoreInput) << what;
+        EXPECT_EQ(cl.Help, c.Help) << what;
+    }
+}
+
+TEST(CommandLine, BadArgumentsAreRefusedOnOneLine)
+{
+    const struct {
+        std::vector<std::string> Args;
+        const char* Env;
+        const char* Says;
+    } cases[] = {
+        {{"--frobnicate"}, nullptr, "unknown option '--frobnicate'"},
+        {{"-x"}, nullptr, "unknown option '-x'"},
+        {{"saver"}, nullptr, "unexpected argument 'saver'"},
+        {{"--window-id"}, nullptr, "--window-id needs a window id"},
+        {{"--window-id", "abc"}, nullptr, "'abc' is not a window id"},
+        {{"--window-id", "0x"}, nullptr, "'0x' is not a window id"},
+        {{"--window-id", "0xg1"}, nullptr, "'0xg1' is not a window id"},
+        {{"--window-id", "-5"}, nullptr, "'-5' is not a window id"},
+        {{"--window-id", "12 "}, nullptr, "'12 ' is not a window id"},
+        {{"--window-id", ""}, nullptr, "'' is not a window id"},
+        {{"--window-id", "0"}, nullptr, "'0' is not a window id"},
+        {{"--window-id", "18446744073709551616"}, nullptr, "is not a window id"},
+        {{"--window-id", "0x10000000000000000"}, nullptr, "is not a window id"},
+        {{"--window-id="}, nullptr, "'' is not a window id"},
+        {{"--root"}, "", "XSCREENSAVER_WINDOW: '' is not a window id"},
+        {{"--root"}, "window", "XSCREENSAVER_WINDOW: 'window' is not a window id"},
+        {{"--root", "--window"}, nullptr, "exclude each other"},
+        {{"--window-id", "5", "--window-id", "6"}, nullptr, "exclude each other"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ParseCommandLine(c.Args, c.Env);
+            ADD_FAILURE() << "accepted: " << c.Args[0];
+        } catch (const EArgumentException& e) {
+            const std::string text = e.what();
+            EXPECT_NE(text.find(c.Says), std::string::npos) << text;
+            EXPECT_EQ(text.find('\n'), std::string::npos) << text;
+        }
+    }
+}
+
+TEST(CommandLine, WindowIdsAtTheEdgesOfTheirRange)
+{
+    EXPECT_EQ(ParseWindowId("1"), 1u);
+    EXPECT_EQ(ParseWindowId("0xffffffff"), 0xffffffffu);
+    EXPECT_EQ(ParseWindowId("18446744073709551615"), UINT64_MAX);
+    EXPECT_EQ(ParseWindowId("0xFFFFFFFFFFFFFFFF"), UINT64_MAX);
+}
+
+TEST(CommandLine, HelpNamesEveryMode)
+{
+    const std::string help = UsageText();
+    for (const char* option : {"--root", "--window-id", "--window", "--help", "XSCREENSAVER_WINDOW"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
+}  // namespace
