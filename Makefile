@@ -1,7 +1,8 @@
 # The two commands of the README:
 #   make run    builds and starts Tessarine
-#   make test   builds everything and runs every test (unit, end-to-end, sanitized, fuzz smoke)
-# and a few more: make bench, make fuzz, make soak, make install PREFIX=...
+#   make test   builds everything and runs every test (unit, end-to-end, sanitized, fuzz smoke,
+#               and the Windows build under wine)
+# and a few more: make windows, make bench, make fuzz, make soak, make install PREFIX=...
 
 JOBS ?= $(shell nproc)
 BUILD := build/release
@@ -12,15 +13,20 @@ FUZZ_SECONDS ?= 60
 SOAK_TICKS ?= 1000000
 
 RUNBUILD := build/run
+WINBUILD := build/windows
 
-.PHONY: run test build bootstrap bootstrap-test unit e2e asan fuzz-smoke fuzz soak bench install clean
+.PHONY: run test build windows bootstrap bootstrap-test bootstrap-windows unit e2e asan fuzz-smoke \
+        fuzz soak bench install clean
 
 # Running needs only the compiler, CMake and SDL2; the test toolchains come with `make test`.
 bootstrap:
 	@scripts/bootstrap.sh run
 
 bootstrap-test:
-	@scripts/bootstrap.sh run test
+	@scripts/bootstrap.sh run test windows
+
+bootstrap-windows:
+	@scripts/bootstrap.sh windows
 
 run: bootstrap
 	cmake -S . -B $(RUNBUILD) -DCMAKE_BUILD_TYPE=Release -DTESSARINE_TESTS=OFF \
@@ -29,12 +35,20 @@ run: bootstrap
 	$(RUNBUILD)/app/tessarine
 
 $(BUILD)/Makefile: CMakeLists.txt | bootstrap-test
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DTESSARINE_WERROR=ON
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DTESSARINE_WERROR=ON \
+	      -DTESSARINE_WINE_TESTS=ON -DTESSARINE_WINDOWS_DIR=$(CURDIR)/$(WINBUILD)
 
 build: bootstrap-test $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+# The Windows programs, cross-built with mingw-w64 into build/windows: tessarine.exe and
+# tessarine-replay.exe, each statically linked. Only the two programs: the tests run on Linux.
+windows: bootstrap-windows
+	cmake -S . -B $(WINBUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	      -DCMAKE_BUILD_TYPE=Release -DTESSARINE_WERROR=ON -DTESSARINE_TESTS=OFF -DTESSARINE_BENCH=OFF
+	cmake --build $(WINBUILD) -j $(JOBS) --target tessarine tessarine-replay
+
+test: build windows
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory asan fuzz-smoke
 

@@ -12,6 +12,9 @@ declare -A groups=(
     # The native test suite: unit, end-to-end under Xvfb, sanitizers, fuzzing, benchmarks.
     [test]="libgtest-dev libbenchmark-dev libpng-dev libx11-dev xvfb xauth xdotool x11-apps
             imagemagick clang libclang-rt-14-dev desktop-file-utils"
+    # The Windows programs: the mingw-w64 cross compiler, and wine to test them (the 64-bit
+    # loader comes with wine64).
+    [windows]="cmake make g++-mingw-w64-x86-64 wine wine64"
 )
 
 missing=()
