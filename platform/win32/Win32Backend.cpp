@@ -5,8 +5,9 @@
 //   with a black class brush and the form's caption, shown and brought to the front;
 // - the primary monitor's size as the screen size;
 // - a millisecond clock from the performance counter; between turns the loop waits in
-//   MsgWaitForMultipleObjectsEx with the system timer at its finest period (timeBeginPeriod), so
-//   a 10 ms timer really ticks every 10 ms instead of every 15.6;
+//   MsgWaitForMultipleObjectsEx until the next timer is due, counted from the scheduler's clock
+//   reading, with the system timer at its finest period (timeBeginPeriod, 1 ms), so a 10 ms
+//   timer ticks 100 times a second instead of every 15.6 ms;
 // - key presses (WM_KEYDOWN, WM_SYSKEYDOWN) with their virtual-key codes as they are, and
 //   Shift/Ctrl/Alt from GetKeyState;
 // - mouse moves and left, right and middle presses, with the MK_* flags (and Alt) as the shift
@@ -16,7 +17,8 @@
 // - presenting only what changed with SetDIBitsToDevice, the whole window on WM_PAINT;
 // - a display change (resolution, monitor or DPI): the window covers the primary monitor again;
 //   the picture keeps the size it was made with, at the top-left corner, and the rest is black;
-// - exception messages on standard error (when there is one) and in a message box.
+// - exception messages on standard error (when there is one) and in a message box;
+// - at the end of the program the window goes with the process, not destroyed first.
 #include <algorithm>
 #include <cstdio>
 #include <string>

@@ -12,14 +12,22 @@ replay=$4
 . "$(dirname "$0")/wine-env.sh"
 use_prefix
 [ -f "$program" ] || { echo "FAIL [$case_name]: $program is missing: run make windows" >&2; exit 1; }
+stop_wine
 work=$(mktemp -d)
 xvfb_pid=
 app_pid=
 
+# Ends everything wine runs in the prefix (the desktop process, services) and waits until it
+# has ended: a desktop process of an earlier display still running makes the window of the
+# next program go to that display, and fail.
+stop_wine() {
+    "$wineserver" -k 2>/dev/null
+    "$wineserver" -w 2>/dev/null
+}
+
 cleanup() {
     [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null
-    # Everything wine started for this display (the desktop process, services) goes with it.
-    "$wineserver" -k 2>/dev/null
+    stop_wine
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
     rm -rf "$work"
@@ -290,6 +298,18 @@ esc|shift-esc)
     wait_for_figure
     xdotool key "$key"
     expect_exit 0 "$key"
+    ;;
+alt-then-esc)
+    # Alt pressed and released alone asks the window for its menu; this window has none, so
+    # the next key, Esc, still reaches the program.
+    start_x
+    pointer_centred
+    start_app
+    wait_for_figure
+    xdotool key alt
+    sleep 0.2
+    xdotool key Escape
+    expect_exit 0 "Alt, then Esc"
     ;;
 other-keys)
     start_x
