@@ -12,7 +12,6 @@ replay=$4
 . "$(dirname "$0")/wine-env.sh"
 use_prefix
 [ -f "$program" ] || { echo "FAIL [$case_name]: $program is missing: run make windows" >&2; exit 1; }
-stop_wine
 work=$(mktemp -d)
 xvfb_pid=
 app_pid=
@@ -33,6 +32,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+stop_wine
 
 fail() { echo "FAIL [$case_name]: $*" >&2; exit 1; }
 
@@ -54,8 +54,8 @@ window_id() { xdotool search --name '^Tessarine$' 2>/dev/null | head -n1; }
 start_app() {
     "$wine64" "$program" >"$work/out.log" 2>"$work/err.log" &
     app_pid=$!
-    # A cold wine takes a few seconds to start on a new display.
-    for _ in $(seq 300); do
+    # A cold wine takes a few seconds to start on a new display, more on a busy machine.
+    for _ in $(seq 600); do
         [ -n "$(window_id)" ] && return 0
         kill -0 "$app_pid" 2>/dev/null || fail "the program ended at start: $(cat "$work/err.log")"
         sleep 0.05
