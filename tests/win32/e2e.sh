@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# End-to-end checks of tessarine.exe under wine, each in its own Xvfb server, driven with
-# xdotool and the Windows-side helper poke.exe, judged from screenshots and exit codes.
+# End-to-end checks of tessarine.exe under wine, in the wine tests' own Xvfb server (1024x768,
+# made by prefix.sh), driven with xdotool and the Windows-side helper poke.exe, judged from
+# screenshots and exit codes. Each case starts the program afresh; the cases run one at a time.
 #   e2e.sh CASE TESSARINE-EXE POKE-EXE LINUX-REPLAY
 # Every wait polls with a deadline; nothing assumes a frame rate.
 set -uo pipefail
@@ -13,48 +14,44 @@ replay=$4
 use_prefix
 [ -f "$program" ] || { echo "FAIL [$case_name]: $program is missing: run make windows" >&2; exit 1; }
 work=$(mktemp -d)
-xvfb_pid=
 app_pid=
+button_held=
+# Only the tests' own server: never a display the caller happens to have.
+unset DISPLAY
 
-# Ends everything wine runs in the prefix (the desktop process, services) and waits until it
-# has ended: a desktop process of an earlier display still running makes the window of the
-# next program go to that display, and fail.
-stop_wine() {
-    "$wineserver" -k 2>/dev/null
-    "$wineserver" -w 2>/dev/null
+window_id() { xdotool search --name '^Tessarine$' 2>/dev/null | head -n1; }
+
+# Waits up to five seconds until no window of the program is left on the display.
+wait_window_gone() {
+    for _ in $(seq 100); do
+        [ -z "$(window_id)" ] && return 0
+        sleep 0.05
+    done
+    return 1
 }
 
 cleanup() {
+    [ -n "$button_held" ] && xdotool mouseup 1 2>/dev/null
     [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null
-    stop_wine
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
+    [ -n "${DISPLAY:-}" ] && wait_window_gone
     rm -rf "$work"
 }
 trap cleanup EXIT
-stop_wine
 
 fail() { echo "FAIL [$case_name]: $*" >&2; exit 1; }
 
+# The shared display, the pointer on its centre and no program of an earlier case left on it.
 start_x() {
-    local size=${1:-1024x768}
-    # -displayfd lets the server pick a free display, so parallel runs do not collide.
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    for _ in $(seq 100); do
-        [ -s "$work/display" ] && break
-        sleep 0.1
-    done
-    [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    export DISPLAY=":$(head -n1 "$work/display")"
+    use_display
+    wait_window_gone || fail "a window of an earlier case is still there"
+    xdotool mousemove 512 384
 }
-
-window_id() { xdotool search --name '^Tessarine$' 2>/dev/null | head -n1; }
 
 start_app() {
     "$wine64" "$program" >"$work/out.log" 2>"$work/err.log" &
     app_pid=$!
-    # A cold wine takes a few seconds to start on a new display, more on a busy machine.
+    # Wine runs already: the window comes within a second or two, more on a busy machine.
     for _ in $(seq 600); do
         [ -n "$(window_id)" ] && return 0
         kill -0 "$app_pid" 2>/dev/null || fail "the program ended at start: $(cat "$work/err.log")"
@@ -86,9 +83,8 @@ wait_for_figure() {
     fail "no figure was drawn"
 }
 
-# Xvfb starts with the pointer on the centre of the screen. The program learns where the
-# pointer is when its window appears under it, and then stops the spin: the figure stands still
-# in its first pose, and the tests move the pointer from there.
+# The program learns where the pointer is when its window appears under it: with the pointer
+# on the centre the spin stops at once, and the figure stands still in its first pose.
 pointer_centred() {
     [ "$(xdotool getmouselocation | cut -d' ' -f1-2)" = "x:512 y:384" ] ||
         fail "the pointer is not on the centre: $(xdotool getmouselocation)"
@@ -257,6 +253,7 @@ drag)
     wait_still
     shot still
     match_headless still
+    button_held=1
     xdotool mousedown 1
     sleep 0.3; shot parallel
     xdotool mousemove 512 0
@@ -264,6 +261,7 @@ drag)
     xdotool mousemove 512 767
     sleep 0.3; shot strong
     xdotool mouseup 1
+    button_held=
     {
         printf 'screen 1024 768\ntick %s\nmove 512 384\n' "$matched"
         printf 'down 512 384\ntick\npng %s\n' "$work/e-parallel.png"

@@ -14,3 +14,12 @@ use_prefix() {
     export WINEPREFIX
     [ -d "$WINEPREFIX" ] || { echo "the wine prefix $WINEPREFIX is gone" >&2; exit 1; }
 }
+
+# The display of the end-to-end cases, made by `prefix.sh setup`.
+use_display() {
+    local file
+    file=$(dirname "$WINEPREFIX")/display
+    [ -s "$file" ] || { echo "no display for the wine tests: run the wine.prefix test first" >&2; exit 1; }
+    DISPLAY=":$(head -n1 "$file")"
+    export DISPLAY
+}
