@@ -19,6 +19,25 @@
 
 namespace {
 
+// The program's window. A program of an earlier test that has just ended may still have its
+// window listed for a moment: only a window whose process still runs counts.
+HWND FindLiveWindow()
+{
+    HWND window = nullptr;
+    while ((window = FindWindowExW(nullptr, window, L"TessarineWindow", L"Tessarine"))) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+        DWORD code = 0;
+        const bool running = process && GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+        if (process)
+            CloseHandle(process);
+        if (running)
+            return window;
+    }
+    return nullptr;
+}
+
 bool PrintRect(HWND window)
 {
     RECT r;
@@ -38,7 +57,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const char* what = argv[1];
-    HWND window = FindWindowW(L"TessarineWindow", L"Tessarine");
+    HWND window = FindLiveWindow();
     if (!window) {
         std::fprintf(stderr, "poke: no window captioned Tessarine\n");
         return 1;
