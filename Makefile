@@ -1,8 +1,9 @@
 # The two commands of the README:
 #   make run    builds and starts Tessarine
-#   make test   builds everything and runs every test (unit, end-to-end, sanitized, fuzz smoke)
-# and a few more: make bench, make fuzz, make soak, make install PREFIX=...,
-# make web (the browser page in build/web) and make serve (serves it on 127.0.0.1)
+#   make test   builds everything and runs every test (unit, end-to-end, sanitized, fuzz smoke,
+#               the browser page in Chromium, and the Windows build under wine)
+# and a few more: make bench, make fuzz, make soak, make install PREFIX=..., make windows (the
+# Windows programs in build/windows), make web (the browser page in build/web) and make serve
 
 JOBS ?= $(shell nproc)
 BUILD := build/release
@@ -16,20 +17,24 @@ RUNBUILD := build/run
 WEBBUILD := build/web-cmake
 WEBPAGE := build/web
 PORT ?= 8080
+WINBUILD := build/windows
 
 # emscripten's JavaScript tools need acorn from Debian's /usr/share/nodejs, where a node from
 # another source does not look by itself.
 export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
 
-.PHONY: run test build bootstrap bootstrap-test bootstrap-web web serve web-test-deps unit e2e asan \
-        fuzz-smoke fuzz soak bench install clean
+.PHONY: run test build windows bootstrap bootstrap-test bootstrap-web bootstrap-windows web serve \
+        web-test-deps unit e2e asan fuzz-smoke fuzz soak bench install clean
 
 # Running needs only the compiler, CMake and SDL2; the test toolchains come with `make test`.
 bootstrap:
 	@scripts/bootstrap.sh run
 
 bootstrap-test:
-	@scripts/bootstrap.sh run test
+	@scripts/bootstrap.sh run test windows
+
+bootstrap-windows:
+	@scripts/bootstrap.sh windows
 
 bootstrap-web:
 	@scripts/bootstrap.sh web
@@ -42,13 +47,23 @@ run: bootstrap
 
 $(BUILD)/Makefile: CMakeLists.txt | bootstrap-test
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DTESSARINE_WERROR=ON \
-	      -DTESSARINE_WEB_TESTS=ON -DTESSARINE_WEB_PAGE=$(abspath $(WEBPAGE))
+	      -DTESSARINE_WEB_TESTS=ON -DTESSARINE_WEB_PAGE=$(abspath $(WEBPAGE)) \
+	      -DTESSARINE_WINE_TESTS=ON -DTESSARINE_WINDOWS_DIR=$(CURDIR)/$(WINBUILD)
 
 build: bootstrap-test $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The browser tests (ctest label web) open the page from make web.
-test: web web-test-deps build
+# The Windows programs, cross-built with mingw-w64 into build/windows: tessarine.exe and
+# tessarine-replay.exe, each statically linked. Only the two programs: the tests run on Linux.
+windows: bootstrap-windows
+	cmake -S . -B $(WINBUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	      -DCMAKE_BUILD_TYPE=Release -DTESSARINE_WERROR=ON -DTESSARINE_TESTS=OFF -DTESSARINE_BENCH=OFF
+	cmake --build $(WINBUILD) -j $(JOBS) --target tessarine tessarine-replay
+
+
+# The browser tests (ctest label web) open the page from make web; the wine tests run the
+# programs of make windows.
+test: web web-test-deps windows build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory asan fuzz-smoke
 

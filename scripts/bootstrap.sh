@@ -17,6 +17,9 @@ declare -A groups=(
     # The browser page and its tests: the WebAssembly toolchain and the browser the tests drive.
     # Node.js and npm are checked by their commands below, as they may come from elsewhere.
     [web]="emscripten chromium"
+    # The Windows programs: the mingw-w64 cross compiler, and wine to test them (the 64-bit
+    # loader comes with wine64).
+    [windows]="cmake make g++-mingw-w64-x86-64 wine wine64"
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the README's pictures and the application icons with tessarine-replay, from the frames
 # the real program draws. Usage: scripts/make-pictures.sh [BUILD-DIR]   (default build/release)
-# Writes docs/frame.png, docs/spin.gif and data/icons/hicolor/*/apps/tessarine.png.
+# Writes docs/frame.png, docs/spin.gif, data/icons/hicolor/*/apps/tessarine.png and the Windows
+# icon data/icons/tessarine.ico.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/release}
@@ -46,4 +47,7 @@ for size in 48 64 128 256; do
     convert "$work/square.png" -resize "${size}x${size}" -strip \
         "$root/data/icons/hicolor/${size}x${size}/apps/tessarine.png"
 done
+# The Windows icon: every size the shell asks for, 32-bit with alpha (the 256 one PNG-compressed).
+convert "$work/square.png" -alpha on -type TrueColorAlpha -define png:format=png32 \
+    -define icon:auto-resize=256,64,48,32,16 "$root/data/icons/tessarine.ico"
 echo "pictures written to docs/ and data/icons/"

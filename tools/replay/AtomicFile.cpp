@@ -3,6 +3,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -29,6 +33,7 @@ void TAtomicFile::Discard()
     Temporary.clear();
 }
 
+#ifndef _WIN32
 ssize_t TAtomicFile::WriteAll(void* self, const char* data, size_t size)
 {
     auto& file = *static_cast<TAtomicFile*>(self);
@@ -158,6 +163,82 @@ std::string TAtomicFile::Commit()
     Temporary.clear();
     return "";
 }
+
+#else
+// Windows has no stream over a write function and no file modes to carry over: the content is
+// written to a new file beside the target, through the C library's own stream over it, and
+// moved over the target on Commit. Devices are not written in place there.
+ssize_t TAtomicFile::WriteAll(void*, const char*, size_t) { return -1; }
+
+std::string TAtomicFile::Attach(int) { return Reason(ENOSYS); }
+
+std::string TAtomicFile::OpenInPlace(const std::string&) { return Reason(ENOSYS); }
+
+std::string TAtomicFile::OpenBeside(const std::string& target, const struct stat*)
+{
+    const size_t slash = target.find_last_of("/\\");
+    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const std::string temporary = folder + ".tessarine-replay-" +
+                                      std::to_string(GetCurrentProcessId()) + "-" +
+                                      std::to_string(attempt);
+        const int fd = ::_open(temporary.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                               _S_IREAD | _S_IWRITE);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return "cannot create a file in '" + (folder.empty() ? std::string(".") : folder) +
+                   "': " + Reason(errno);
+        Temporary = temporary;
+        File = ::_fdopen(fd, "wb");
+        if (!File) {
+            const int error = errno;
+            ::_close(fd);
+            Discard();
+            return Reason(error);
+        }
+        WriteError = 0;
+        return "";
+    }
+    return Reason(EEXIST);
+}
+
+std::string TAtomicFile::Open(const std::string& path)
+{
+    Discard();
+    if (path.empty())
+        return "the file name is empty";
+    if (path.find('\0') != std::string::npos)
+        return "a file name cannot hold a NUL byte";
+    struct _stat64 st;
+    if (::_stat64(path.c_str(), &st) == 0 && (st.st_mode & _S_IFDIR))
+        return Reason(EISDIR);
+    Target = path;
+    return OpenBeside(path, nullptr);
+}
+
+std::string TAtomicFile::Commit()
+{
+    if (!File)
+        return "the file is not open";
+    int error = 0;
+    if (std::fflush(File) != 0 || std::ferror(File))
+        error = errno ? errno : EIO;
+    if (std::fclose(File) != 0 && !error)
+        error = errno ? errno : EIO;
+    File = nullptr;
+    if (!error && !MoveFileExA(Temporary.c_str(), Target.c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        error = EACCES;
+    if (error) {
+        Discard();
+        return Reason(error);
+    }
+    Temporary.clear();
+    return "";
+}
+
+#endif
 
 std::string TAtomicFile::Abandon(const std::string& why)
 {

@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 #include <cerrno>
 #include <system_error>
@@ -72,8 +75,14 @@ int TFdOutBuf::sync()
 
 void ReserveStandardDescriptors()
 {
+#ifdef _WIN32
+    // Windows hands out the lowest free descriptor number only within the C library, and a
+    // process started without standard handles gets no descriptors 0 to 2 to take: nothing to do.
+    return;
+#else
     const int unusable[3] = {O_WRONLY, O_RDONLY, O_RDONLY};
     for (int fd = 0; fd < 3; ++fd)
         if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF)
             ::open("/dev/null", unusable[fd]);  // the lowest free number: fd itself
+#endif
 }

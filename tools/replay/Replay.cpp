@@ -1,6 +1,12 @@
 #include "tools/replay/Replay.h"
 
 #include <fcntl.h>
+#ifndef O_CLOEXEC
+#define O_CLOEXEC 0  // Windows: descriptors are not inherited by programs it starts anyway
+#endif
+#ifndef O_BINARY
+#define O_BINARY 0
+#endif
 
 #include <cerrno>
 #include <charconv>
@@ -349,7 +355,7 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
                                                                         : quoted;
     std::unique_ptr<TFdInBuf> file;
     if (path) {
-        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_BINARY);
         if (fd < 0) {
             const int error = errno;
             err << "tessarine-replay: cannot read " << quoted << ": "

@@ -1,0 +1,499 @@
+// The native Windows backend, over the Windows API alone (user32, gdi32, winmm). It supports:
+// - a process aware of per-monitor DPI (v2 where the system has it; the manifest says so too),
+//   so every size below is in physical pixels and a scaled desktop does not stretch the picture;
+// - one window for the main form: a borderless form is a WS_POPUP covering the primary monitor,
+//   with a black class brush and the form's caption, shown and brought to the front;
+// - the primary monitor's size as the screen size;
+// - a millisecond clock from the performance counter; between turns the loop waits in
+//   MsgWaitForMultipleObjectsEx until the next timer is due, counted from the scheduler's clock
+//   reading, with the system timer at its finest period (timeBeginPeriod, 1 ms), so a 10 ms
+//   timer ticks 100 times a second instead of every 15.6 ms;
+// - key presses (WM_KEYDOWN, WM_SYSKEYDOWN) with their virtual-key codes as they are, and
+//   Shift/Ctrl/Alt from GetKeyState;
+// - mouse moves and left, right and middle presses, with the MK_* flags (and Alt) as the shift
+//   state; the window keeps the pointer while a button is held;
+// - close requests: WM_CLOSE (so Alt+F4), the end of the Windows session, a WM_QUIT posted to
+//   the thread, and the window being destroyed from outside;
+// - presenting only what changed with SetDIBitsToDevice, the whole window on WM_PAINT;
+// - a display change (resolution, monitor or DPI): the window covers the primary monitor again;
+//   the picture keeps the size it was made with, at the top-left corner, and the rest is black;
+// - exception messages on standard error (when there is one) and in a message box;
+// - at the end of the program the window goes with the process, not destroyed first.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "platform/Backend.h"
+#include "platform/Forms.h"
+
+#include <windows.h>
+#include <windowsx.h>
+#include <mmsystem.h>
+
+// <windows.h> maps this name to CreateWindowW; the backend's own function has it.
+#undef CreateWindow
+
+namespace {
+
+constexpr wchar_t ClassName[] = L"TessarineWindow";
+
+struct TWin32State {
+    bool ClassRegistered;
+    UINT TimerPeriod;  // 0 when the system timer was left as it was
+    HWND Window;
+    // Set while the backend destroys its own window, so WM_DESTROY is not taken for a close.
+    bool Destroying;
+    TForm* Form;
+    // The clock as the scheduler last read it: the wait it asks for counts from there.
+    uint64_t LastReading;
+};
+
+// Trivially destructible, so it outlives every static destructor that may still call in.
+TWin32State Win{};
+
+std::wstring Wide(const std::string& text)
+{
+    if (text.empty())
+        return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
+    std::wstring wide(size_t(n > 0 ? n : 0), L'\0');
+    if (n > 0)
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), n);
+    return wide;
+}
+
+std::string Narrow(const wchar_t* text, int length)
+{
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+    std::string narrow(size_t(n > 0 ? n : 0), '\0');
+    if (n > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text, length, narrow.data(), n, nullptr, nullptr);
+    return narrow;
+}
+
+// The system's text for an error code, without the trailing line break.
+std::string SystemMessage(DWORD code)
+{
+    wchar_t* buffer = nullptr;
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::string text = n ? Narrow(buffer, int(n)) : "error " + std::to_string(code);
+    LocalFree(buffer);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
+                             text.back() == '.'))
+        text.pop_back();
+    return text;
+}
+
+[[noreturn]] void Fail(const std::string& what)
+{
+    // Some failures (no display under wine) set no error code; the system's text would be
+    // "success".
+    const DWORD code = GetLastError();
+    throw EOutOfResources(code ? what + ": " + SystemMessage(code) : what);
+}
+
+// Where the window lives. The program covers the primary monitor; a mode living inside another
+// program's window would return that window as the parent, WS_CHILD, and its client area, and
+// the rest of the backend would follow unchanged.
+struct TPlacement {
+    HWND Parent;
+    DWORD Style;
+    RECT Area;  // in the parent's client coordinates, or on the virtual screen
+};
+
+TPlacement Placement(TBorderStyle border)
+{
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    // The primary monitor is the one holding the virtual screen's origin.
+    if (!GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info))
+        Fail("cannot read the screen size");
+    return TPlacement{nullptr, border == bsNone ? DWORD(WS_POPUP) : DWORD(WS_OVERLAPPEDWINDOW),
+                      info.rcMonitor};
+}
+
+void DeclareDpiAware()
+{
+    // Resolved at run time, so the program still starts on systems older than the call.
+    using TSetContext = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    FARPROC proc = user32 ? GetProcAddress(user32, "SetProcessDpiAwarenessContext") : nullptr;
+    if (proc) {
+        // Fails with ERROR_ACCESS_DENIED when the manifest has already set it, which is fine.
+        reinterpret_cast<TSetContext>(reinterpret_cast<void (*)()>(proc))(
+            DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+        return;
+    }
+    SetProcessDPIAware();
+}
+
+// The 0x00RRGGBB pixels are a 32-bit BI_RGB DIB as they stand; the rows from top to bottom.
+void Blit(HDC dc, const TPixelBuffer& pixels, const TRect& r)
+{
+    const int w = r.Right - r.Left;
+    const int h = r.Bottom - r.Top;
+    if (w <= 0 || h <= 0)
+        return;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = pixels.Width();
+    // A top-down DIB of exactly the rows shown, so the source row offset is 0 either way up.
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    SetDIBitsToDevice(dc, r.Left, r.Top, DWORD(w), DWORD(h), r.Left, 0, 0, UINT(h),
+                      pixels.Row(r.Top), &info, DIB_RGB_COLORS);
+}
+
+void PresentChanges()
+{
+    if (!Win.Window || !Win.Form || !Win.Form->Visible())
+        return;
+    TPixelBuffer& pixels = Win.Form->WindowPixels();
+    if (IsEmpty(pixels.Damage().Changed()))
+        return;
+    const TRect area = Intersect(pixels.Damage().TakeChanged(), pixels.Bounds());
+    if (IsEmpty(area))
+        return;
+    HDC dc = GetDC(Win.Window);
+    if (!dc)
+        return;
+    Blit(dc, pixels, area);
+    ReleaseDC(Win.Window, dc);
+}
+
+// Everything: the picture at the top-left corner, black wherever the window reaches beyond it.
+void Paint()
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(Win.Window, &ps);
+    if (!dc)
+        return;
+    RECT client;
+    GetClientRect(Win.Window, &client);
+    int w = 0, h = 0;
+    if (Win.Form) {
+        const TPixelBuffer& pixels = Win.Form->WindowPixels();
+        w = pixels.Width();
+        h = pixels.Height();
+        Blit(dc, pixels, Intersect(pixels.Bounds(), TRect{0, 0, int(client.right), int(client.bottom)}));
+    }
+    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    const RECT right{w, 0, client.right, client.bottom};
+    const RECT below{0, h, w, client.bottom};
+    if (right.left < right.right && right.top < right.bottom)
+        FillRect(dc, &right, black);
+    if (below.left < below.right && below.top < below.bottom)
+        FillRect(dc, &below, black);
+    EndPaint(Win.Window, &ps);
+}
+
+void CoverScreenAgain()
+{
+    if (!Win.Window || !Win.Form)
+        return;
+    try {
+        const TPlacement p = Placement(Win.Form->BorderStyle());
+        SetWindowPos(Win.Window, nullptr, p.Area.left, p.Area.top, p.Area.right - p.Area.left,
+                     p.Area.bottom - p.Area.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    } catch (const std::exception&) {
+        // The monitor cannot be read at this moment: the window stays where it is.
+    }
+    InvalidateRect(Win.Window, nullptr, FALSE);
+}
+
+bool KeyDown(int key) { return GetKeyState(key) < 0; }
+
+TShiftState KeyShift()
+{
+    TShiftState s;
+    if (KeyDown(VK_SHIFT))
+        s << ssShift;
+    if (KeyDown(VK_CONTROL))
+        s << ssCtrl;
+    if (KeyDown(VK_MENU))
+        s << ssAlt;
+    return s;
+}
+
+TShiftState MouseShift(WPARAM flags)
+{
+    TShiftState s;
+    if (flags & MK_SHIFT)
+        s << ssShift;
+    if (flags & MK_CONTROL)
+        s << ssCtrl;
+    if (KeyDown(VK_MENU))
+        s << ssAlt;
+    if (flags & MK_LBUTTON)
+        s << ssLeft;
+    if (flags & MK_RBUTTON)
+        s << ssRight;
+    if (flags & MK_MBUTTON)
+        s << ssMiddle;
+    return s;
+}
+
+void MouseDown(TForm& form, TMouseButton button, WPARAM w, LPARAM l)
+{
+    // Drags that leave the window (onto another monitor) still reach the form.
+    SetCapture(Win.Window);
+    form.DispatchMouseDown(button, MouseShift(w), GET_X_LPARAM(l), GET_Y_LPARAM(l));
+}
+
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w, LPARAM l)
+{
+    TForm* form = window == Win.Window ? Win.Form : nullptr;
+    switch (message) {
+    case WM_PAINT:
+        if (window == Win.Window) {
+            Paint();
+            return 0;
+        }
+        break;
+    case WM_ERASEBKGND:
+        // WM_PAINT covers every pixel; erasing first would only flash black.
+        return 1;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        if (form)
+            form->DispatchKeyDown(uint16_t(w), KeyShift());
+        // The system keys keep their meaning (Alt+F4 closes).
+        if (message == WM_KEYDOWN)
+            return 0;
+        break;
+    case WM_MOUSEMOVE:
+        if (form)
+            form->DispatchMouseMove(MouseShift(w), GET_X_LPARAM(l), GET_Y_LPARAM(l));
+        return 0;
+    case WM_LBUTTONDOWN:
+        if (form)
+            MouseDown(*form, mbLeft, w, l);
+        return 0;
+    case WM_RBUTTONDOWN:
+        if (form)
+            MouseDown(*form, mbRight, w, l);
+        return 0;
+    case WM_MBUTTONDOWN:
+        if (form)
+            MouseDown(*form, mbMiddle, w, l);
+        return 0;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+        if (!(w & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) && GetCapture() == window)
+            ReleaseCapture();
+        return 0;
+    case WM_CLOSE:
+        // The form decides; the window goes when the application has ended.
+        if (form)
+            form->DispatchClose();
+        return 0;
+    case WM_QUERYENDSESSION:
+        // Nothing to save: the session may end. The form closes when it really does.
+        return TRUE;
+    case WM_ENDSESSION:
+        if (form && w)
+            form->DispatchClose();
+        return 0;
+    case WM_DISPLAYCHANGE:
+        CoverScreenAgain();
+        return 0;
+    case WM_DPICHANGED:
+        // The suggested rectangle scales a normal window; this one covers the monitor instead.
+        CoverScreenAgain();
+        return 0;
+    case WM_DESTROY:
+        if (window == Win.Window && !Win.Destroying) {
+            // Destroyed from outside: nothing is left to show, which ends the program.
+            Win.Window = nullptr;
+            if (form)
+                form->DispatchClose();
+        }
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(window, message, w, l);
+}
+
+void DestroyOwnWindow()
+{
+    Win.Destroying = true;
+    ::DestroyWindow(Win.Window);
+    Win.Window = nullptr;
+    Win.Destroying = false;
+}
+
+uint64_t CounterFrequency()
+{
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return uint64_t(f.QuadPart);
+}
+
+// The performance counter in microseconds; the millisecond clock is its whole milliseconds.
+uint64_t ClockMicroseconds()
+{
+    static const uint64_t frequency = CounterFrequency();
+    LARGE_INTEGER c;
+    QueryPerformanceCounter(&c);
+    const uint64_t n = uint64_t(c.QuadPart);
+    return n / frequency * 1000000 + n % frequency * 1000000 / frequency;
+}
+
+}  // namespace
+
+namespace Backend {
+
+void Initialize()
+{
+    if (Win.ClassRegistered)
+        return;
+    DeclareDpiAware();
+    // The default timer period is 15.6 ms: every wait would overshoot a 10 ms interval. The
+    // finest period lets the wait end within a millisecond of the next tick.
+    TIMECAPS caps;
+    if (timeGetDevCaps(&caps, sizeof caps) == MMSYSERR_NOERROR) {
+        const UINT period = caps.wPeriodMin > 1 ? caps.wPeriodMin : 1;
+        if (timeBeginPeriod(period) == TIMERR_NOERROR)
+            Win.TimerPeriod = period;
+    }
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    // An own device context: presenting a frame needs no new one each time.
+    wc.style = CS_OWNDC;
+    wc.lpfnWndProc = WindowProc;
+    wc.hInstance = instance;
+    // The program's icon is resource 1 when the executable carries one.
+    wc.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, 0, 0,
+                                             LR_DEFAULTSIZE | LR_SHARED));
+    wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                               GetSystemMetrics(SM_CXSMICON),
+                                               GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    wc.lpszClassName = ClassName;
+    if (!RegisterClassExW(&wc))
+        Fail("Tessarine cannot register its window class");
+    Win.ClassRegistered = true;
+}
+
+void Shutdown()
+{
+    // The class stays registered while the window lives on to the process's end.
+    if (Win.ClassRegistered && !Win.Window)
+        UnregisterClassW(ClassName, GetModuleHandleW(nullptr));
+    Win.ClassRegistered = Win.Window != nullptr;
+    if (Win.TimerPeriod)
+        timeEndPeriod(Win.TimerPeriod);
+    Win.TimerPeriod = 0;
+}
+
+TPoint ScreenSize()
+{
+    const RECT r = Placement(bsNone).Area;
+    return TPoint{int(r.right - r.left), int(r.bottom - r.top)};
+}
+
+void CreateWindow(TForm& form)
+{
+    const TPlacement p = Placement(form.BorderStyle());
+    const std::wstring caption = Wide(form.Caption());
+    HWND window = CreateWindowExW(0, ClassName, caption.c_str(), p.Style, p.Area.left, p.Area.top,
+                                  p.Area.right - p.Area.left, p.Area.bottom - p.Area.top, p.Parent,
+                                  nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!window)
+        Fail("Tessarine cannot create its window");
+    Win.Window = window;
+    Win.Form = &form;
+}
+
+void ShowWindow(TForm& form)
+{
+    if (Win.Form != &form || !Win.Window)
+        return;
+    ::ShowWindow(Win.Window, form.BorderStyle() != bsNone && form.WindowState() == wsMaximized
+                                 ? SW_SHOWMAXIMIZED
+                                 : SW_SHOW);
+    SetForegroundWindow(Win.Window);
+    UpdateWindow(Win.Window);
+}
+
+void DestroyWindow(TForm& form)
+{
+    if (Win.Form != &form)
+        return;
+    Win.Form = nullptr;
+    // At the end of the program the window goes with the process, at once. Destroyed here, it
+    // would first be unmapped, and wine without a window manager waits 2 s for the manager's
+    // answer to that.
+    if (Win.Window && !Application->Terminated())
+        DestroyOwnWindow();
+}
+
+uint64_t Milliseconds()
+{
+    Win.LastReading = ClockMicroseconds() / 1000;
+    return Win.LastReading;
+}
+
+void DispatchEvents(TApplication& app)
+{
+    MSG msg;
+    while (!app.Terminated() && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            if (Win.Form)
+                Win.Form->DispatchClose();
+            continue;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+void Present(TForm& form)
+{
+    if (Win.Form == &form)
+        PresentChanges();
+}
+
+bool RunsLoop() { return true; }
+
+void WaitForEvents(int ms)
+{
+    DWORD timeout = INFINITE;
+    if (ms >= 0) {
+        // The scheduler computed the wait from its last clock reading, and presenting the frame
+        // has used some of it since: the wait ends when the clock reaches the reading plus ms.
+        // A wait ends on average half a millisecond after its timeout (at the next tick of the
+        // 1 ms system timer), so the timeout is the remaining time less that half, rounded up:
+        // the wake-up then falls in the millisecond the timer is due, the next one is due
+        // exactly an interval later, and a 10 ms timer ticks 100 times a second rather than
+        // drifting to every 11 ms. A wake-up just short of the due time costs one more turn,
+        // which waits at least a millisecond rather than spinning.
+        const int64_t left = int64_t((Win.LastReading + uint64_t(ms)) * 1000) -
+                             int64_t(ClockMicroseconds());
+        timeout = left <= 0 ? 0 : DWORD(std::max<int64_t>(1, (left - 500 + 999) / 1000));
+    }
+    // Returns for anything in the queue, including input that an earlier peek saw but left.
+    MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+}
+
+void ShowMessage(const std::string& text)
+{
+    // A GUI program usually has no standard error; when it has one (a console, a pipe), the
+    // message goes there too.
+    std::fprintf(stderr, "tessarine: %s\n", text.c_str());
+    std::fflush(stderr);
+    const std::wstring wide = Wide(text);
+    HWND owner = Win.Window && IsWindowVisible(Win.Window) ? Win.Window : nullptr;
+    MessageBoxW(owner, wide.c_str(), L"Tessarine",
+                MB_OK | MB_ICONERROR | MB_SETFOREGROUND | (owner ? 0 : MB_TASKMODAL));
+}
+
+}  // namespace Backend

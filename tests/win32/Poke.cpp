@@ -1,0 +1,102 @@
+// A Windows-side test helper: sends the running program's window what the system or another
+// program would, and reports what came back. It finds the window by its class and caption.
+//
+//   poke.exe close             WM_CLOSE, as a task manager's "close" sends it
+//   poke.exe quit              WM_QUIT posted to the window's thread
+//   poke.exe endsession        WM_QUERYENDSESSION, then WM_ENDSESSION (the session ends)
+//   poke.exe cancelsession     WM_QUERYENDSESSION, then WM_ENDSESSION with "cancelled"
+//   poke.exe displaychange     moves the window away, then sends WM_DISPLAYCHANGE
+//   poke.exe press X Y         a left-button press and release at X, Y in the window, posted as
+//                              the system posts them, without moving the pointer
+//   poke.exe rect              prints the window's rectangle as "LEFT TOP RIGHT BOTTOM"
+//
+// Exits 0 on success, 1 when the window is missing or a call fails, 2 on a usage error.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The program's window. A program of an earlier test that has just ended may still have its
+// window listed for a moment: only a window whose process still runs counts.
+HWND FindLiveWindow()
+{
+    HWND window = nullptr;
+    while ((window = FindWindowExW(nullptr, window, L"TessarineWindow", L"Tessarine"))) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+        DWORD code = 0;
+        const bool running = process && GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+        if (process)
+            CloseHandle(process);
+        if (running)
+            return window;
+    }
+    return nullptr;
+}
+
+bool PrintRect(HWND window)
+{
+    RECT r;
+    if (!GetWindowRect(window, &r))
+        return false;
+    std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right, r.bottom);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2 && !(argc == 4 && std::strcmp(argv[1], "press") == 0)) {
+        std::fprintf(stderr, "usage: poke.exe close|quit|endsession|cancelsession|displaychange|"
+                             "rect|press X Y\n");
+        return 2;
+    }
+    const char* what = argv[1];
+    HWND window = FindLiveWindow();
+    if (!window) {
+        std::fprintf(stderr, "poke: no window captioned Tessarine\n");
+        return 1;
+    }
+    DWORD_PTR result = 0;
+    const UINT flags = SMTO_ABORTIFHUNG;
+    if (std::strcmp(what, "close") == 0)
+        return PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
+    if (std::strcmp(what, "quit") == 0)
+        return PostThreadMessageW(GetWindowThreadProcessId(window, nullptr), WM_QUIT, 0, 0) ? 0 : 1;
+    if (std::strcmp(what, "endsession") == 0 || std::strcmp(what, "cancelsession") == 0) {
+        if (!SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, 0, flags, 5000, &result))
+            return 1;
+        std::printf("queryendsession %lu\n", static_cast<unsigned long>(result));
+        const WPARAM ending = std::strcmp(what, "endsession") == 0;
+        if (!SendMessageTimeoutW(window, WM_ENDSESSION, ending, 0, flags, 5000, &result))
+            return 1;
+        return 0;
+    }
+    if (std::strcmp(what, "displaychange") == 0) {
+        // Somewhere else and smaller first, so that the answer to the change is visible.
+        if (!SetWindowPos(window, nullptr, 100, 50, 300, 200, SWP_NOZORDER | SWP_NOACTIVATE))
+            return 1;
+        if (!PrintRect(window))
+            return 1;
+        const LPARAM size = MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+        if (!SendMessageTimeoutW(window, WM_DISPLAYCHANGE, 32, size, flags, 5000, &result))
+            return 1;
+        return PrintRect(window) ? 0 : 1;
+    }
+    if (std::strcmp(what, "press") == 0) {
+        const LPARAM at = MAKELPARAM(std::atoi(argv[2]), std::atoi(argv[3]));
+        return PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at) &&
+                       PostMessageW(window, WM_LBUTTONUP, 0, at)
+                   ? 0
+                   : 1;
+    }
+    if (std::strcmp(what, "rect") == 0)
+        return PrintRect(window) ? 0 : 1;
+    std::fprintf(stderr, "poke: unknown request '%s'\n", what);
+    return 2;
+}

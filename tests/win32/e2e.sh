@@ -1,0 +1,403 @@
+#!/usr/bin/env bash
+# End-to-end checks of tessarine.exe under wine, in the wine tests' own Xvfb server (1024x768,
+# made by prefix.sh), driven with xdotool and the Windows-side helper poke.exe, judged from
+# screenshots and exit codes. Each case starts the program afresh; the cases run one at a time.
+#   e2e.sh CASE TESSARINE-EXE POKE-EXE LINUX-REPLAY
+# Every wait polls with a deadline; nothing assumes a frame rate.
+set -uo pipefail
+
+case_name=$1
+program=$2
+poke=$3
+replay=$4
+. "$(dirname "$0")/wine-env.sh"
+use_prefix
+[ -f "$program" ] || { echo "FAIL [$case_name]: $program is missing: run make windows" >&2; exit 1; }
+work=$(mktemp -d)
+app_pid=
+button_held=
+# Only the tests' own server: never a display the caller happens to have.
+unset DISPLAY
+
+window_id() { xdotool search --name '^Tessarine$' 2>/dev/null | head -n1; }
+
+# Waits up to five seconds until no window of the program is left on the display.
+wait_window_gone() {
+    for _ in $(seq 100); do
+        [ -z "$(window_id)" ] && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+cleanup() {
+    [ -n "$button_held" ] && xdotool mouseup 1 2>/dev/null
+    [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null
+    wait 2>/dev/null
+    [ -n "${DISPLAY:-}" ] && wait_window_gone
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL [$case_name]: $*" >&2; exit 1; }
+
+# The shared display, the pointer on its centre and no program of an earlier case left on it.
+start_x() {
+    use_display
+    wait_window_gone || fail "a window of an earlier case is still there"
+    xdotool mousemove 512 384
+}
+
+start_app() {
+    "$wine64" "$program" >"$work/out.log" 2>"$work/err.log" &
+    app_pid=$!
+    # Wine runs already: the window comes within a second or two, more on a busy machine.
+    for _ in $(seq 600); do
+        [ -n "$(window_id)" ] && return 0
+        kill -0 "$app_pid" 2>/dev/null || fail "the program ended at start: $(cat "$work/err.log")"
+        sleep 0.05
+    done
+    fail "no window titled Tessarine appeared"
+}
+
+# Its console output ends lines with CR LF.
+poke() { "$wine64" "$poke" "$@" | tr -d '\r'; }
+
+shot() { import -window root "$work/$1.png" || fail "screenshot failed"; }
+# The bounding box of every non-black pixel, as WxH+X+Y.
+extent() { convert "$work/$1.png" -format '%@' info:; }
+area() { read -r w h _ < <(extent "$1" | tr 'x+' '  '); echo $((w * h)); }
+count_white() { convert "$work/$1.png" -fill black +opaque white -format '%[fx:int(mean*w*h+0.5)]' info:; }
+count_grey() {
+    convert "$work/$1.png" -fill black -opaque white -fill white +opaque black \
+        -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+differing() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1; }
+
+wait_for_figure() {
+    for _ in $(seq 100); do
+        shot first
+        [ "$(count_grey first)" -gt 1000 ] && return 0
+        sleep 0.1
+    done
+    fail "no figure was drawn"
+}
+
+# The program learns where the pointer is when its window appears under it: with the pointer
+# on the centre the spin stops at once, and the figure stands still in its first pose.
+pointer_centred() {
+    [ "$(xdotool getmouselocation | cut -d' ' -f1-2)" = "x:512 y:384" ] ||
+        fail "the pointer is not on the centre: $(xdotool getmouselocation)"
+}
+
+# Waits until two screenshots a moment apart are identical.
+wait_still() {
+    for _ in $(seq 50); do
+        shot s1
+        sleep 0.15
+        shot s2
+        [ "$(differing s1 s2)" = 0 ] && return 0
+    done
+    fail "the figure did not come to rest"
+}
+
+same_pixels() {
+    convert "$work/$1.png" -depth 8 "rgb:$work/$1.rgb" &&
+        convert "$work/$2.png" -depth 8 "rgb:$work/$2.rgb" &&
+        cmp -s "$work/$1.rgb" "$work/$2.rgb"
+}
+
+# Writes the headless frames of the start-up spin with the pointer moving to the centre after
+# FIRST, FIRST+1, ... LAST ticks, as $work/hN.png. The pose stops where it stands, so these are
+# the frames after N ticks, and for N = 0 the figure as built.
+headless_frames() {
+    local first=$1 last=$2 n
+    {
+        echo "screen 1024 768"
+        if [ "$first" = 0 ]; then
+            printf 'move 512 384\ntick\npng %s\n' "$work/h0.png"
+        else
+            echo "tick $first"
+            echo "png $work/h$first.png"
+        fi
+        for n in $(seq $((first + 1)) "$last"); do
+            echo "tick"
+            echo "png $work/h$n.png"
+        done
+    } | "$replay" || fail "replay failed"
+}
+
+# Sets matched to the number of start-up ticks after which the headless backend draws exactly
+# the screenshot $1, trying the first 1000 ticks, the likeliest first.
+match_headless() {
+    convert "$work/$1.png" -depth 8 "rgb:$work/real.rgb"
+    matched=
+    local range n
+    for range in "1 9" "10 99" "100 399" "400 999"; do
+        set -- $range
+        [ "$1" = 1 ] && headless_frames 0 0
+        headless_frames "$1" "$2"
+        for n in $( [ "$1" = 1 ] && echo 0) $(seq "$1" "$2"); do
+            convert "$work/h$n.png" -depth 8 "rgb:$work/h.rgb"
+            if cmp -s "$work/real.rgb" "$work/h.rgb"; then
+                matched=$n
+                break 2
+            fi
+        done
+        rm -f "$work"/h*.png
+    done
+    rm -f "$work"/h*.png
+    [ -n "$matched" ] || fail "the window matches no headless frame of the first 1000 ticks"
+}
+
+# Waits up to ten seconds for the program to end; sets code to its exit code or "timeout".
+wait_exit() {
+    code=timeout
+    for _ in $(seq 200); do
+        if ! kill -0 "$app_pid" 2>/dev/null; then
+            wait "$app_pid"
+            code=$?
+            app_pid=
+            return 0
+        fi
+        sleep 0.05
+    done
+}
+
+expect_exit() {
+    wait_exit
+    [ "$code" = "$1" ] || fail "$2: exit $code, expected $1 ($(cat "$work/err.log"))"
+}
+
+expect_running() {
+    sleep 0.5
+    kill -0 "$app_pid" 2>/dev/null || fail "$1 ended the program"
+}
+
+case "$case_name" in
+window)
+    start_x
+    pointer_centred
+    start_app
+    geometry=$(xdotool getwindowgeometry "$(window_id)")
+    echo "$geometry" | grep -q 'Position: 0,0' || fail "window not at the origin: $geometry"
+    echo "$geometry" | grep -q 'Geometry: 1024x768' || fail "window does not cover the screen: $geometry"
+    [ "$(poke rect)" = "0 0 1024 768" ] || fail "the window's rectangle is $(poke rect)"
+    wait_for_figure
+    shot frame
+    grey=$(count_grey frame)
+    white=$(count_white frame)
+    [ "$grey" -gt 5000 ] || fail "too few grey face pixels: $grey"
+    [ "$white" -gt 300 ] || fail "too few white outline pixels: $white"
+    read -r w h x y < <(extent frame | tr 'x+' '  ')
+    [ "$x" -gt 212 ] && [ "$y" -gt 84 ] && [ $((x + w)) -lt 812 ] && [ $((y + h)) -lt 684 ] ||
+        fail "figure not centred: $(extent frame)"
+    ;;
+spin)
+    start_x
+    pointer_centred
+    start_app
+    wait_for_figure
+    wait_still
+    xdotool mousemove 700 250
+    moved=0
+    for _ in $(seq 20); do
+        shot a
+        sleep 0.05
+        shot b
+        if [ "$(differing a b)" -gt 100 ]; then moved=1; break; fi
+    done
+    [ $moved = 1 ] || fail "the figure did not move"
+    ;;
+still)
+    start_x
+    pointer_centred
+    start_app
+    wait_for_figure
+    wait_still
+    sleep 0.3
+    shot a
+    sleep 0.3
+    shot b
+    [ "$(differing a b)" = 0 ] || fail "the figure moved with the pointer at the centre"
+    ;;
+perspective)
+    # A press on the top row reverses the perspective. The press is posted to the window while
+    # the pointer rests on the centre, so the figure stands still and both pictures are known:
+    # each must equal the headless frame of the same state.
+    [ -x "$replay" ] || fail "needs tessarine-replay"
+    start_x
+    pointer_centred
+    start_app
+    wait_for_figure
+    wait_still
+    shot still
+    match_headless still
+    poke press 512 0 || fail "could not post the press"
+    sleep 0.3
+    shot pressed
+    printf 'screen 1024 768\ntick %s\nmove 512 384\ndown 512 0\ntick\npng %s\n' "$matched" \
+        "$work/expected.png" | "$replay" || fail "replay failed"
+    same_pixels pressed expected || fail "the press on the top row did not give the headless frame"
+    [ "$(area pressed)" -gt "$(area still)" ] ||
+        fail "reversed perspective not larger: $(extent pressed) after $(extent still)"
+    ;;
+drag)
+    # With the pointer on the centre the spin stops; a left-button drag then sets only the
+    # perspective, from the row. Each picture must equal the headless frame of the same state.
+    [ -x "$replay" ] || fail "needs tessarine-replay"
+    start_x
+    pointer_centred
+    start_app
+    wait_for_figure
+    wait_still
+    shot still
+    match_headless still
+    button_held=1
+    xdotool mousedown 1
+    sleep 0.3; shot parallel
+    xdotool mousemove 512 0
+    sleep 0.3; shot reversed
+    xdotool mousemove 512 767
+    sleep 0.3; shot strong
+    xdotool mouseup 1
+    button_held=
+    {
+        printf 'screen 1024 768\ntick %s\nmove 512 384\n' "$matched"
+        printf 'down 512 384\ntick\npng %s\n' "$work/e-parallel.png"
+        printf 'drag 512 0\ntick\npng %s\n' "$work/e-reversed.png"
+        printf 'drag 512 767\ntick\npng %s\n' "$work/e-strong.png"
+    } | "$replay" || fail "replay failed"
+    for state in parallel reversed strong; do
+        same_pixels "$state" "e-$state" || fail "the $state picture is not the headless frame"
+    done
+    [ "$(area parallel)" -lt "$(area reversed)" ] && [ "$(area parallel)" -lt "$(area strong)" ] ||
+        fail "parallel $(extent parallel), reversed $(extent reversed), strong $(extent strong)"
+    ;;
+same-frames)
+    # The figure at rest shows the start-up spin's pose after some number of ticks; the window
+    # must show exactly what the headless backend draws for one of them.
+    [ -x "$replay" ] || fail "needs tessarine-replay"
+    start_x
+    pointer_centred
+    start_app
+    wait_for_figure
+    wait_still
+    shot real
+    match_headless real
+    echo "the window shows the headless frame after $matched ticks"
+    ;;
+esc|shift-esc)
+    key=Escape
+    [ "$case_name" = shift-esc ] && key=shift+Escape
+    start_x
+    pointer_centred
+    start_app
+    wait_for_figure
+    xdotool key "$key"
+    expect_exit 0 "$key"
+    ;;
+alt-then-esc)
+    # Alt pressed and released alone asks the window for its menu; this window has none, so
+    # the next key, Esc, still reaches the program.
+    start_x
+    pointer_centred
+    start_app
+    wait_for_figure
+    xdotool key alt
+    sleep 0.2
+    xdotool key Escape
+    expect_exit 0 "Alt, then Esc"
+    ;;
+other-keys)
+    start_x
+    pointer_centred
+    start_app
+    wait_for_figure
+    xdotool key a Return space ctrl+q F1 shift+F10
+    expect_running "a key other than Esc"
+    ;;
+alt-f4)
+    # The system's close key: the same road as any close request.
+    start_x
+    pointer_centred
+    start_app
+    wait_for_figure
+    xdotool key alt+F4
+    expect_exit 0 "Alt+F4"
+    ;;
+close)
+    start_x
+    pointer_centred
+    start_app
+    wait_for_figure
+    poke close || fail "could not send WM_CLOSE"
+    expect_exit 0 "WM_CLOSE"
+    ;;
+wm-close)
+    [ -x "${TESSARINE_WM_CLOSE:-}" ] || fail "needs the wm-close helper"
+    start_x
+    pointer_centred
+    start_app
+    wait_for_figure
+    "$TESSARINE_WM_CLOSE" "$(window_id)" || fail "could not send the close request"
+    expect_exit 0 "window-manager close"
+    ;;
+quit)
+    start_x
+    pointer_centred
+    start_app
+    wait_for_figure
+    poke quit || fail "could not post WM_QUIT"
+    expect_exit 0 "WM_QUIT"
+    ;;
+endsession)
+    start_x
+    pointer_centred
+    start_app
+    wait_for_figure
+    answer=$(poke endsession) || fail "the session messages were not answered"
+    [ "$answer" = "queryendsession 1" ] || fail "the program refused the end of the session: $answer"
+    expect_exit 0 "the end of the session"
+    ;;
+cancelsession)
+    # Asked whether the session may end, the program agrees but goes on until it really does.
+    start_x
+    pointer_centred
+    start_app
+    wait_for_figure
+    answer=$(poke cancelsession) || fail "the session messages were not answered"
+    [ "$answer" = "queryendsession 1" ] || fail "the program refused the end of the session: $answer"
+    expect_running "a cancelled end of the session"
+    xdotool key Escape
+    expect_exit 0 "Esc after a cancelled end of the session"
+    ;;
+displaychange)
+    # After a display change the window covers the primary monitor again and shows the picture.
+    start_x
+    pointer_centred
+    start_app
+    wait_for_figure
+    wait_still
+    shot before
+    rects=$(poke displaychange) || fail "could not send WM_DISPLAYCHANGE"
+    [ "$(echo "$rects" | head -n1)" = "100 50 400 250" ] || fail "the window did not move away: $rects"
+    [ "$(echo "$rects" | tail -n1)" = "0 0 1024 768" ] || fail "not back over the screen: $rects"
+    sleep 0.5
+    shot after
+    [ "$(differing before after)" = 0 ] || fail "the picture differs after the display change"
+    expect_running "a display change"
+    ;;
+no-display)
+    set +e
+    env -u DISPLAY -u WAYLAND_DISPLAY "$wine64" "$program" >"$work/out.log" 2>"$work/err.log"
+    code=$?
+    set -e
+    [ "$code" = 1 ] || fail "exit $code without a display"
+    grep -q 'tessarine: .*window' "$work/err.log" || fail "no clear message: $(cat "$work/err.log")"
+    ;;
+*)
+    fail "unknown case"
+    ;;
+esac
+echo "ok [$case_name]"
