@@ -10,7 +10,7 @@ declare -A groups=(
     # Building and running the program.
     [run]="cmake make g++ pkg-config libsdl2-dev"
     # The native test suite: unit, end-to-end under Xvfb, sanitizers, fuzzing, benchmarks.
-    [test]="libgtest-dev libbenchmark-dev libpng-dev libx11-dev xvfb xauth xdotool x11-apps
+    [test]="libgtest-dev libbenchmark-dev libmpfr-dev libx11-dev xvfb xauth xdotool x11-apps
             imagemagick clang libclang-rt-14-dev desktop-file-utils"
 )
 
