@@ -1,5 +1,8 @@
 #include "tools/replay/Png.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -525,19 +528,45 @@ std::string DecodePng(const std::vector<uint8_t>& file, TPixelBuffer& pixels)
     return "";
 }
 
+// Writes through a buffer on the stack with plain write(): emscripten's node file glue reads
+// the addresses of the data as signed 32-bit numbers, so bytes from above 2 GiB of WebAssembly
+// memory (where a 16384 x 16384 screen's buffers push the heap) never reach the file.
+std::string WriteFile(const std::string& path, const std::string& bytes)
+{
+#ifdef O_BINARY
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_BINARY, 0644);
+#else
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+#endif
+    if (fd < 0)
+        return std::strerror(errno);
+    char staging[65536];
+    for (size_t at = 0; at < bytes.size();) {
+        const size_t n = bytes.size() - at < sizeof staging ? bytes.size() - at : sizeof staging;
+        std::memcpy(staging, bytes.data() + at, n);
+        for (size_t done = 0; done < n;) {
+            const ssize_t wrote = ::write(fd, staging + done, n - done);
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            if (wrote <= 0) {
+                const std::string why = std::strerror(wrote < 0 ? errno : EIO);
+                ::close(fd);
+                return why;
+            }
+            done += size_t(wrote);
+        }
+        at += n;
+    }
+    if (::close(fd) != 0)
+        return std::strerror(errno);
+    return "";
+}
+
 }  // namespace
 
 std::string WritePng(const std::string& path, const TPixelBuffer& pixels)
 {
-    const std::string png = EncodePng(pixels);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return std::strerror(errno);
-    const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-    const int writeErrno = errno;
-    if (std::fclose(file) != 0 || !written)
-        return std::strerror(written ? errno : writeErrno);
-    return "";
+    return WriteFile(path, EncodePng(pixels));
 }
 
 std::string ReadPng(const std::string& path, TPixelBuffer& pixels)
