@@ -124,16 +124,33 @@ T FromBinary(uint64_t bits, int fraction, int bias)
     return T::FromBits(uint16_t(sign | (e - bias + T::Bias)), T::IntegerBit | f << (63 - fraction));
 }
 
+// (hi:lo) / d for hi < d, so that the quotient fits 64 bits; r is the remainder.
+uint64_t Divide128(uint64_t hi, uint64_t lo, uint64_t d, uint64_t& r)
+{
+#if defined(__x86_64__)
+    // One instruction instead of the general 128-bit division of the runtime library.
+    uint64_t q;
+    __asm__("divq %4" : "=a"(q), "=d"(r) : "a"(lo), "d"(hi), "rm"(d) : "cc");
+    return q;
+#else
+    const U128 n = U128(hi) << 64 | lo;
+    r = uint64_t(n % d);
+    return uint64_t(n / d);
+#endif
+}
+
 T DivCore(bool negative, int32_t ea, uint64_t ma, int32_t eb, uint64_t mb)
 {
-    const U128 n = U128(ma) << 64;
-    const U128 q = n / mb;
-    const uint64_t r = uint64_t(n - q * mb);
-    if (q >> 64)
-        return T::RoundPack(negative, ea - eb + T::Bias, q << 63 | U128(r != 0));
+    uint64_t r;
+    if (ma >= mb) {
+        // ma / mb is in [1, 2): 65 quotient bits, the first of them 1.
+        const uint64_t q = Divide128(ma - mb, 0, mb, r);
+        return T::RoundPack(negative, ea - eb + T::Bias, U128(1) << 127 | U128(q) << 63 | U128(r != 0));
+    }
+    const uint64_t q = Divide128(ma, 0, mb, r);
     // Sixty-four quotient bits: the remainder against half the divisor stands for the rest.
     const uint64_t rest = r == 0 ? 0 : r > mb - r ? T::IntegerBit | 1 : r == mb - r ? T::IntegerBit : 1;
-    return T::RoundPack(negative, ea - eb + T::Bias - 1, q << 64 | rest);
+    return T::RoundPack(negative, ea - eb + T::Bias - 1, U128(q) << 64 | rest);
 }
 
 // The integer square root of n (n >= 2^126), and n - root^2.
@@ -154,34 +171,14 @@ uint64_t IntegerSqrt(U128 n, U128& remainder)
 
 }  // namespace
 
-TSoftExtended::TSoftExtended(float v)
+TSoftExtended TSoftExtended::FromBinaryOutside(uint64_t bits, int fraction, int bias)
 {
-    uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    *this = FromBinary(bits, 23, 127);
+    return FromBinary(bits, fraction, bias);
 }
 
-TSoftExtended::TSoftExtended(double v)
+uint64_t TSoftExtended::ToBinaryOutside(TSoftExtended v, int fraction, int bias)
 {
-    uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    *this = FromBinary(bits, 52, 1023);
-}
-
-TSoftExtended::operator float() const
-{
-    const uint32_t bits = uint32_t(ToBinary(*this, 23, 127));
-    float v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
-
-TSoftExtended::operator double() const
-{
-    const uint64_t bits = ToBinary(*this, 52, 1023);
-    double v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
+    return ToBinary(v, fraction, bias);
 }
 
 TSoftExtended TSoftExtended::FromInt(bool negative, uint64_t magnitude)

@@ -9,6 +9,7 @@
 // infinity and gradual underflow through the denormals follow the x87 with its exceptions
 // masked. Only canonical encodings are produced: the x87's pseudo-denormals, unnormals and
 // pseudo-NaNs never arise from these operations and are not given meaning here.
+#include <bit>
 #include <concepts>
 #include <cstdint>
 #include <limits>
@@ -29,8 +30,37 @@ public:
 
     // Left unset, like a long double.
     TSoftExtended() = default;
-    TSoftExtended(float v);
-    TSoftExtended(double v);
+    TSoftExtended(float v)
+    {
+        // Normal floats and zeros here; denormals, infinities and NaNs out of line.
+        const uint32_t bits = std::bit_cast<uint32_t>(v);
+        const uint32_t e = (bits >> 23) & 0xFF;
+        const uint16_t sign = uint16_t((bits >> 16) & SignBit);
+        if (e - 1 < 0xFE) [[likely]] {
+            Mant = IntegerBit | uint64_t(bits & 0x7FFFFF) << 40;
+            Se = uint16_t(sign | (e + (Bias - 127)));
+        } else if ((bits << 1) == 0) {
+            Mant = 0;
+            Se = sign;
+        } else {
+            *this = FromBinaryOutside(bits, 23, 127);
+        }
+    }
+    TSoftExtended(double v)
+    {
+        const uint64_t bits = std::bit_cast<uint64_t>(v);
+        const uint32_t e = uint32_t(bits >> 52) & 0x7FF;
+        const uint16_t sign = uint16_t((bits >> 48) & SignBit);
+        if (e - 1 < 0x7FE) [[likely]] {
+            Mant = IntegerBit | (bits & 0xFFFFFFFFFFFFFu) << 11;
+            Se = uint16_t(sign | (e + (Bias - 1023)));
+        } else if ((bits << 1) == 0) {
+            Mant = 0;
+            Se = sign;
+        } else {
+            *this = FromBinaryOutside(bits, 52, 1023);
+        }
+    }
     template <std::integral I>
     TSoftExtended(I v)
     {
@@ -40,8 +70,35 @@ public:
             *this = FromInt(false, uint64_t(v));
     }
 
-    explicit operator float() const;
-    explicit operator double() const;
+    explicit operator float() const
+    {
+        // Results in float's normal range here, the rest out of line.
+        const int32_t e = int32_t(Se & ExpMask) - Bias + 127;
+        if (uint32_t(e - 1) < 0xFD) [[likely]] {
+            uint32_t m = uint32_t(Mant >> 40);
+            const uint64_t rest = Mant & 0xFFFFFFFFFFu;
+            constexpr uint64_t half = uint64_t(1) << 39;
+            m += rest > half || (rest == half && (m & 1));
+            // A carry out of the significand gives exactly the next binade's encoding.
+            const uint32_t bits = (uint32_t(Se & SignBit) << 16) + (uint32_t(e) << 23) + (m - 0x800000u);
+            return std::bit_cast<float>(bits);
+        }
+        if ((Se & ExpMask) == 0 && Mant == 0)
+            return std::bit_cast<float>(uint32_t(Se & SignBit) << 16);
+        return std::bit_cast<float>(uint32_t(ToBinaryOutside(*this, 23, 127)));
+    }
+    explicit operator double() const
+    {
+        const int32_t e = int32_t(Se & ExpMask) - Bias + 1023;
+        if (uint32_t(e - 1) < 0x7FD) [[likely]] {
+            uint64_t m = Mant >> 11;
+            const uint64_t rest = Mant & 0x7FF;
+            m += rest > 0x400 || (rest == 0x400 && (m & 1));
+            const uint64_t bits = (uint64_t(Se & SignBit) << 48) + (uint64_t(e) << 52) + (m - (uint64_t(1) << 52));
+            return std::bit_cast<double>(bits);
+        }
+        return std::bit_cast<double>(ToBinaryOutside(*this, 52, 1023));
+    }
 
     // The raw encoding: sign and biased exponent in 16 bits, the significand with its integer bit.
     static constexpr TSoftExtended FromBits(uint16_t signExponent, uint64_t significand)
@@ -103,6 +160,9 @@ private:
     static bool IsNormal(uint16_t se) { return uint16_t((se & ExpMask) - 1) < ExpMask - 1; }
 
     static TSoftExtended FromInt(bool negative, uint64_t magnitude);
+    // The conversions' cases outside the normal ranges (and exact for every input).
+    static TSoftExtended FromBinaryOutside(uint64_t bits, int fraction, int bias);
+    static uint64_t ToBinaryOutside(TSoftExtended v, int fraction, int bias);
     // -1 less, 0 equal, 1 greater, 2 unordered.
     static int Compare(TSoftExtended a, TSoftExtended b)
     {
@@ -167,12 +227,20 @@ inline TSoftExtended TSoftExtended::AddCore(bool na, int32_t ea, uint64_t ma, bo
     }
     // a is now the larger in magnitude; the result takes its sign unless it is an exact zero.
     const U128 big = U128(ma) << 64;
-    U128 small = U128(mb) << 64;
-    const int32_t d = ea - eb;
-    if (d >= 128)
+    // The smaller significand aligned below the larger one in 128 bits; what falls off the end
+    // is kept as a sticky bit.
+    const uint32_t d = uint32_t(ea - eb);
+    U128 small;
+    if (d == 0)
+        small = U128(mb) << 64;
+    else if (d < 64)
+        small = U128(mb >> d) << 64 | (mb << (64 - d));
+    else if (d == 64)
+        small = mb;
+    else if (d < 128)
+        small = (mb >> (d - 64)) | uint64_t((mb << (128 - d)) != 0);
+    else
         small = 1;  // only a sticky bit survives; mb is never zero here
-    else if (d > 0)
-        small = (small >> d) | U128((small << (128 - d)) != 0);
     U128 sum;
     int32_t e = ea;
     if (na != nb) {
