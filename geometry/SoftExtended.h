@@ -9,15 +9,25 @@
 // infinity and gradual underflow through the denormals follow the x87 with its exceptions
 // masked. Only canonical encodings are produced: the x87's pseudo-denormals, unnormals and
 // pseudo-NaNs never arise from these operations and are not given meaning here.
-#include <bit>
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <utility>
 
 #ifndef __SIZEOF_INT128__
 #error "TSoftExtended needs a compiler with unsigned __int128 (GCC or Clang)"
 #endif
+
+// std::bit_cast, which not every standard library here has yet.
+template <typename To, typename From>
+inline To BitsAs(From v)
+{
+    static_assert(sizeof(To) == sizeof(From));
+    To r;
+    std::memcpy(&r, &v, sizeof r);
+    return r;
+}
 
 class TSoftExtended {
 public:
@@ -33,7 +43,7 @@ public:
     TSoftExtended(float v)
     {
         // Normal floats and zeros here; denormals, infinities and NaNs out of line.
-        const uint32_t bits = std::bit_cast<uint32_t>(v);
+        const uint32_t bits = BitsAs<uint32_t>(v);
         const uint32_t e = (bits >> 23) & 0xFF;
         const uint16_t sign = uint16_t((bits >> 16) & SignBit);
         if (e - 1 < 0xFE) [[likely]] {
@@ -48,7 +58,7 @@ public:
     }
     TSoftExtended(double v)
     {
-        const uint64_t bits = std::bit_cast<uint64_t>(v);
+        const uint64_t bits = BitsAs<uint64_t>(v);
         const uint32_t e = uint32_t(bits >> 52) & 0x7FF;
         const uint16_t sign = uint16_t((bits >> 48) & SignBit);
         if (e - 1 < 0x7FE) [[likely]] {
@@ -81,11 +91,11 @@ public:
             m += rest > half || (rest == half && (m & 1));
             // A carry out of the significand gives exactly the next binade's encoding.
             const uint32_t bits = (uint32_t(Se & SignBit) << 16) + (uint32_t(e) << 23) + (m - 0x800000u);
-            return std::bit_cast<float>(bits);
+            return BitsAs<float>(bits);
         }
         if ((Se & ExpMask) == 0 && Mant == 0)
-            return std::bit_cast<float>(uint32_t(Se & SignBit) << 16);
-        return std::bit_cast<float>(uint32_t(ToBinaryOutside(*this, 23, 127)));
+            return BitsAs<float>(uint32_t(Se & SignBit) << 16);
+        return BitsAs<float>(uint32_t(ToBinaryOutside(*this, 23, 127)));
     }
     explicit operator double() const
     {
@@ -95,9 +105,9 @@ public:
             const uint64_t rest = Mant & 0x7FF;
             m += rest > 0x400 || (rest == 0x400 && (m & 1));
             const uint64_t bits = (uint64_t(Se & SignBit) << 48) + (uint64_t(e) << 52) + (m - (uint64_t(1) << 52));
-            return std::bit_cast<double>(bits);
+            return BitsAs<double>(bits);
         }
-        return std::bit_cast<double>(ToBinaryOutside(*this, 52, 1023));
+        return BitsAs<double>(ToBinaryOutside(*this, 52, 1023));
     }
 
     // The raw encoding: sign and biased exponent in 16 bits, the significand with its integer bit.
