@@ -1,6 +1,6 @@
 #include "geometry/Matrix4.h"
 
-#include <cmath>
+#include "geometry/Trig.h"
 
 namespace {
 using X = TExtended;
@@ -43,8 +43,11 @@ TMatrix4 ScalingMatrix(const TScenePoint& factors)
 TMatrix4 RotationMatrix(const TScenePoint& axis, float theta)
 {
     TMatrix4 r = DiagonalMatrix(1.0f);
-    const float c = float(cosl(theta));
-    const float s = float(sinl(theta));
+    // Rounded to float at once, so the project's own correctly rounded pair gives every target
+    // the same matrix.
+    const TSinCos sc = SinCos(theta);
+    const float c = sc.Cos;
+    const float s = sc.Sin;
     const X x = axis.x, y = axis.y, z = axis.z;
     // Rodrigues' rotation about an axis taken as given (not normalised); t = 1 - cos stays unrounded.
     const X t = X(1) - c;

@@ -11,7 +11,7 @@ declare -A groups=(
     [run]="cmake make g++ pkg-config libsdl2-dev libx11-dev libxrandr-dev"
     # The native test suite: unit, end-to-end under Xvfb (Xephyr for resolution changes, the
     # xscreensaver daemon for the screen-saver mode), sanitizers, fuzzing, benchmarks.
-    [test]="libgtest-dev libbenchmark-dev libpng-dev libx11-dev xvfb xauth xdotool x11-apps
+    [test]="libgtest-dev libbenchmark-dev libmpfr-dev libx11-dev xvfb xauth xdotool x11-apps
             x11-utils x11-xserver-utils xserver-xephyr xscreensaver imagemagick clang
             libclang-rt-14-dev desktop-file-utils"
     # The browser page and its tests: the WebAssembly toolchain and the browser the tests drive.

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "geometry/Matrix4.h"
+#include "geometry/Trig.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ TEST(Arithmetic, RotationByZeroIsTheIdentityForShortAxes)
 
 TEST(Arithmetic, RotationAboutTheZeroAxisScalesByTheCosine)
 {
-    const float c = float(cosl(0.7f));
+    const float c = SinCos(0.7f).Cos;
     const float want[4][4] = {{c, 0, 0, 0}, {0, c, 0, 0}, {0, 0, c, 0}, {0, 0, 0, 1}};
     ExpectMatrix(RotationMatrix(TScenePoint(0, 0, 0), 0.7f), want);
 }
@@ -51,7 +52,7 @@ TEST(Arithmetic, QuarterTurnAboutZIsRightHanded)
 {
     const float angle = float(3.141592653589793L / 2);
     const TMatrix4 m = RotationMatrix(TScenePoint(0, 0, 1), angle);
-    const float c = float(cosl(angle));  // not exactly 0: the angle is a rounded single
+    const float c = SinCos(angle).Cos;  // not exactly 0: the angle is a rounded single
     ExpectPoint(TransformPoint(m, TScenePoint(1, 0, 0)), c, 1, 0);
     ExpectPoint(TransformPoint(m, TScenePoint(0, 1, 0)), -1, c, 0);
 }
@@ -61,7 +62,7 @@ TEST(Arithmetic, RotationAboutAShortAxisDoesNotKeepLengths)
     // Axis of length r = 0.5 along x: points on it scale by cos + (1 - cos) r^2, points
     // perpendicular by sqrt(cos^2 + r^2 sin^2).
     const float theta = 1.0f;
-    const double c = double(float(cosl(theta))), s = double(float(sinl(theta)));
+    const double c = double(SinCos(theta).Cos), s = double(SinCos(theta).Sin);
     const TMatrix4 m = RotationMatrix(TScenePoint(0.5f, 0, 0), theta);
     EXPECT_NEAR(TransformPoint(m, TScenePoint(1, 0, 0)).x, c + (1 - c) * 0.25, 1e-6);
     const TScenePoint p = TransformPoint(m, TScenePoint(0, 1, 0));
@@ -148,9 +149,10 @@ TEST(Arithmetic, TruncToIntIsDefinedEverywhere)
     const struct {
         TExtended In;
         int32_t Out;
-    } cases[] = {{511.999L, 511},  {-0.5L, 0},          {-1.5L, -1},       {2147483647.9L, INT32_MAX},
-                 {1e30L, INT32_MAX}, {-2147483648.9L, INT32_MIN}, {-1e30L, INT32_MIN}, {inf, INT32_MAX},
-                 {-inf, INT32_MIN}, {std::nanl(""), INT32_MIN}};
+    } cases[] = {{511.999, 511},  {-0.5, 0},          {-1.5, -1},       {2147483647.9, INT32_MAX},
+                 {1e30, INT32_MAX}, {-2147483648.9, INT32_MIN}, {-1e30, INT32_MIN}, {inf, INT32_MAX},
+                 {-inf, INT32_MIN}, {std::numeric_limits<TExtended>::quiet_NaN(), INT32_MIN},
+                 {-2147483648.0, INT32_MIN}, {-2147483647.9, -2147483647}, {TExtended(0x1p-1000) * 0x1p-1000, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(TruncToInt(c.In), c.Out) << double(c.In);
 }

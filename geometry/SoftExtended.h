@@ -1,0 +1,326 @@
+#pragma once
+// The x87 80-bit extended format computed in software, for targets whose long double is not it
+// (IEEE quad on ARM64 Linux and WebAssembly, double with MSVC). Supports:
+//   + - * / and sqrtl, each correctly rounded to nearest even at 64 bits, as the x87 computes
+//   them with its precision control at 64 bits; negation; the six comparisons;
+//   exact conversions from float, double and integers of up to 64 bits; conversions to float
+//   and double rounded to nearest even; truncation to int32 (saturating, NaN to INT32_MIN).
+// Infinities, NaNs (propagation and the negative default NaN), signed zeros, overflow to
+// infinity and gradual underflow through the denormals follow the x87 with its exceptions
+// masked. Only canonical encodings are produced: the x87's pseudo-denormals, unnormals and
+// pseudo-NaNs never arise from these operations and are not given meaning here.
+#include <concepts>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#ifndef __SIZEOF_INT128__
+#error "TSoftExtended needs a compiler with unsigned __int128 (GCC or Clang)"
+#endif
+
+// std::bit_cast, which not every standard library here has yet.
+template <typename To, typename From>
+inline To BitsAs(From v)
+{
+    static_assert(sizeof(To) == sizeof(From));
+    To r;
+    std::memcpy(&r, &v, sizeof r);
+    return r;
+}
+
+class TSoftExtended {
+public:
+    using U128 = unsigned __int128;
+
+    static constexpr uint16_t SignBit = 0x8000;
+    static constexpr uint16_t ExpMask = 0x7FFF;
+    static constexpr int32_t Bias = 16383;
+    static constexpr uint64_t IntegerBit = uint64_t(1) << 63;
+
+    // Left unset, like a long double.
+    TSoftExtended() = default;
+    TSoftExtended(float v)
+    {
+        // Normal floats and zeros here; denormals, infinities and NaNs out of line.
+        const uint32_t bits = BitsAs<uint32_t>(v);
+        const uint32_t e = (bits >> 23) & 0xFF;
+        const uint16_t sign = uint16_t((bits >> 16) & SignBit);
+        if (e - 1 < 0xFE) [[likely]] {
+            Mant = IntegerBit | uint64_t(bits & 0x7FFFFF) << 40;
+            Se = uint16_t(sign | (e + (Bias - 127)));
+        } else if ((bits << 1) == 0) {
+            Mant = 0;
+            Se = sign;
+        } else {
+            *this = FromBinaryOutside(bits, 23, 127);
+        }
+    }
+    TSoftExtended(double v)
+    {
+        const uint64_t bits = BitsAs<uint64_t>(v);
+        const uint32_t e = uint32_t(bits >> 52) & 0x7FF;
+        const uint16_t sign = uint16_t((bits >> 48) & SignBit);
+        if (e - 1 < 0x7FE) [[likely]] {
+            Mant = IntegerBit | (bits & 0xFFFFFFFFFFFFFu) << 11;
+            Se = uint16_t(sign | (e + (Bias - 1023)));
+        } else if ((bits << 1) == 0) {
+            Mant = 0;
+            Se = sign;
+        } else {
+            *this = FromBinaryOutside(bits, 52, 1023);
+        }
+    }
+    template <std::integral I>
+    TSoftExtended(I v)
+    {
+        if constexpr (std::is_signed_v<I>)
+            *this = FromInt(int64_t(v) < 0, int64_t(v) < 0 ? 0 - uint64_t(int64_t(v)) : uint64_t(v));
+        else
+            *this = FromInt(false, uint64_t(v));
+    }
+
+    explicit operator float() const
+    {
+        // Results in float's normal range here, the rest out of line.
+        const int32_t e = int32_t(Se & ExpMask) - Bias + 127;
+        if (uint32_t(e - 1) < 0xFD) [[likely]] {
+            uint32_t m = uint32_t(Mant >> 40);
+            const uint64_t rest = Mant & 0xFFFFFFFFFFu;
+            constexpr uint64_t half = uint64_t(1) << 39;
+            m += rest > half || (rest == half && (m & 1));
+            // A carry out of the significand gives exactly the next binade's encoding.
+            const uint32_t bits = (uint32_t(Se & SignBit) << 16) + (uint32_t(e) << 23) + (m - 0x800000u);
+            return BitsAs<float>(bits);
+        }
+        if ((Se & ExpMask) == 0 && Mant == 0)
+            return BitsAs<float>(uint32_t(Se & SignBit) << 16);
+        return BitsAs<float>(uint32_t(ToBinaryOutside(*this, 23, 127)));
+    }
+    explicit operator double() const
+    {
+        const int32_t e = int32_t(Se & ExpMask) - Bias + 1023;
+        if (uint32_t(e - 1) < 0x7FD) [[likely]] {
+            uint64_t m = Mant >> 11;
+            const uint64_t rest = Mant & 0x7FF;
+            m += rest > 0x400 || (rest == 0x400 && (m & 1));
+            const uint64_t bits = (uint64_t(Se & SignBit) << 48) + (uint64_t(e) << 52) + (m - (uint64_t(1) << 52));
+            return BitsAs<double>(bits);
+        }
+        return BitsAs<double>(ToBinaryOutside(*this, 52, 1023));
+    }
+
+    // The raw encoding: sign and biased exponent in 16 bits, the significand with its integer bit.
+    static constexpr TSoftExtended FromBits(uint16_t signExponent, uint64_t significand)
+    {
+        TSoftExtended r;
+        r.Mant = significand;
+        r.Se = signExponent;
+        return r;
+    }
+    constexpr uint16_t SignExponent() const { return Se; }
+    constexpr uint64_t Significand() const { return Mant; }
+
+    bool IsNan() const { return (Se & ExpMask) == ExpMask && (Mant << 1) != 0; }
+    // The x87 truncating conversion with saturation: NaN and values below the range give
+    // INT32_MIN, values above give INT32_MAX.
+    int32_t TruncToInt32() const;
+
+    friend TSoftExtended operator-(TSoftExtended a)
+    {
+        a.Se ^= SignBit;
+        return a;
+    }
+    friend TSoftExtended operator+(TSoftExtended a, TSoftExtended b) { return Add(a, b, b.Se); }
+    // The subtrahend's sign is flipped for the sum, but a NaN subtrahend comes back as it was.
+    friend TSoftExtended operator-(TSoftExtended a, TSoftExtended b)
+    {
+        return Add(a, b, b.IsNan() ? b.Se : uint16_t(b.Se ^ SignBit));
+    }
+    friend TSoftExtended operator*(TSoftExtended a, TSoftExtended b);
+    friend TSoftExtended operator/(TSoftExtended a, TSoftExtended b);
+    friend TSoftExtended sqrtl(TSoftExtended a);
+
+    TSoftExtended& operator+=(TSoftExtended b) { return *this = *this + b; }
+    TSoftExtended& operator-=(TSoftExtended b) { return *this = *this - b; }
+    TSoftExtended& operator*=(TSoftExtended b) { return *this = *this * b; }
+    TSoftExtended& operator/=(TSoftExtended b) { return *this = *this / b; }
+
+    // Unordered operands (a NaN) compare false, except for !=; the zeros are equal.
+    friend bool operator==(TSoftExtended a, TSoftExtended b) { return Compare(a, b) == 0; }
+    friend bool operator!=(TSoftExtended a, TSoftExtended b) { return Compare(a, b) != 0; }
+    friend bool operator<(TSoftExtended a, TSoftExtended b) { return Compare(a, b) == -1; }
+    friend bool operator>(TSoftExtended a, TSoftExtended b) { return Compare(a, b) == 1; }
+    friend bool operator<=(TSoftExtended a, TSoftExtended b)
+    {
+        const int c = Compare(a, b);
+        return c == -1 || c == 0;
+    }
+    friend bool operator>=(TSoftExtended a, TSoftExtended b)
+    {
+        const int c = Compare(a, b);
+        return c == 1 || c == 0;
+    }
+
+private:
+    uint64_t Mant;
+    uint16_t Se;
+
+    // Finite, nonzero and not denormal: the operations' fast paths take only these.
+    static bool IsNormal(uint16_t se) { return uint16_t((se & ExpMask) - 1) < ExpMask - 1; }
+
+    static TSoftExtended FromInt(bool negative, uint64_t magnitude);
+    // The conversions' cases outside the normal ranges (and exact for every input).
+    static TSoftExtended FromBinaryOutside(uint64_t bits, int fraction, int bias);
+    static uint64_t ToBinaryOutside(TSoftExtended v, int fraction, int bias);
+    // -1 less, 0 equal, 1 greater, 2 unordered.
+    static int Compare(TSoftExtended a, TSoftExtended b)
+    {
+        if (a.IsNan() || b.IsNan())
+            return 2;
+        const bool aZero = (a.Se & ExpMask) == 0 && a.Mant == 0;
+        const bool bZero = (b.Se & ExpMask) == 0 && b.Mant == 0;
+        if (aZero && bZero)
+            return 0;
+        const bool na = a.Se & SignBit, nb = b.Se & SignBit;
+        if (na != nb)
+            return na ? -1 : 1;
+        // Canonical encodings order like their magnitudes: exponent first, then significand.
+        const U128 ka = U128(a.Se & ExpMask) << 64 | a.Mant, kb = U128(b.Se & ExpMask) << 64 | b.Mant;
+        const int c = ka < kb ? -1 : ka > kb ? 1 : 0;
+        return na ? -c : c;
+    }
+    // a + b where b carries the sign bSe instead of its own (subtraction flips it).
+    static TSoftExtended Add(TSoftExtended a, TSoftExtended b, uint16_t bSe);
+    static TSoftExtended AddSlow(TSoftExtended a, TSoftExtended b);
+    static TSoftExtended MulSlow(TSoftExtended a, TSoftExtended b);
+    // The cores take finite nonzero operands with normalised significands (bit 63 set); the
+    // exponents may lie below 1, where a denormal operand was normalised.
+    static TSoftExtended AddCore(bool na, int32_t ea, uint64_t ma, bool nb, int32_t eb, uint64_t mb);
+    static TSoftExtended MulCore(bool negative, int32_t ea, uint64_t ma, int32_t eb, uint64_t mb);
+
+public:
+    // Rounds sig * 2^(exponent - Bias - 127) to 64 bits, nearest even; sig has bit 127 set.
+    // Exponents outside the normal range overflow to infinity or underflow gradually.
+    static TSoftExtended RoundPack(bool negative, int32_t exponent, U128 sig)
+    {
+        if (exponent >= 1 && exponent < ExpMask) [[likely]] {
+            uint64_t hi = uint64_t(sig >> 64);
+            const uint64_t lo = uint64_t(sig);
+            if (lo > IntegerBit || (lo == IntegerBit && (hi & 1))) {
+                if (++hi == 0) {
+                    hi = IntegerBit;
+                    if (++exponent == ExpMask)
+                        return Infinity(negative);
+                }
+            }
+            return FromBits(uint16_t((negative ? SignBit : 0) | exponent), hi);
+        }
+        return RoundPackOutside(negative, exponent, sig);
+    }
+    static TSoftExtended RoundPackOutside(bool negative, int32_t exponent, U128 sig);
+    static constexpr TSoftExtended Infinity(bool negative)
+    {
+        return FromBits(uint16_t((negative ? SignBit : 0) | ExpMask), IntegerBit);
+    }
+    // The x87's "real indefinite", what an invalid operation yields.
+    static constexpr TSoftExtended DefaultNan() { return FromBits(0xFFFF, 0xC000000000000000u); }
+};
+
+inline TSoftExtended TSoftExtended::AddCore(bool na, int32_t ea, uint64_t ma, bool nb, int32_t eb,
+                                           uint64_t mb)
+{
+    if (ea < eb || (ea == eb && ma < mb)) {
+        std::swap(na, nb);
+        std::swap(ea, eb);
+        std::swap(ma, mb);
+    }
+    // a is now the larger in magnitude; the result takes its sign unless it is an exact zero.
+    const U128 big = U128(ma) << 64;
+    // The smaller significand aligned below the larger one in 128 bits; what falls off the end
+    // is kept as a sticky bit.
+    const uint32_t d = uint32_t(ea - eb);
+    U128 small;
+    if (d == 0)
+        small = U128(mb) << 64;
+    else if (d < 64)
+        small = U128(mb >> d) << 64 | (mb << (64 - d));
+    else if (d == 64)
+        small = mb;
+    else if (d < 128)
+        small = (mb >> (d - 64)) | uint64_t((mb << (128 - d)) != 0);
+    else
+        small = 1;  // only a sticky bit survives; mb is never zero here
+    U128 sum;
+    int32_t e = ea;
+    if (na != nb) {
+        sum = big - small;
+        if (sum == 0)
+            return FromBits(0, 0);  // x - x is +0 when rounding to nearest
+        const uint64_t high = uint64_t(sum >> 64);
+        const int shift = high ? __builtin_clzll(high) : 64 + __builtin_clzll(uint64_t(sum));
+        sum <<= shift;
+        e -= shift;
+    } else {
+        sum = big + small;
+        if (sum < big) {
+            // The carry out of bit 127; the bit shifted out stays as a sticky bit.
+            sum = (sum >> 1) | (sum & 1) | (U128(1) << 127);
+            ++e;
+        }
+    }
+    return RoundPack(na, e, sum);
+}
+
+inline TSoftExtended TSoftExtended::Add(TSoftExtended a, TSoftExtended b, uint16_t bSe)
+{
+    b.Se = bSe;
+    if (!IsNormal(a.Se) || !IsNormal(b.Se)) [[unlikely]]
+        return AddSlow(a, b);
+    return AddCore(a.Se & SignBit, a.Se & ExpMask, a.Mant, b.Se & SignBit, b.Se & ExpMask, b.Mant);
+}
+
+inline TSoftExtended TSoftExtended::MulCore(bool negative, int32_t ea, uint64_t ma, int32_t eb, uint64_t mb)
+{
+    U128 p = U128(ma) * mb;
+    int32_t e = ea + eb - Bias + 1;
+    if (!(p >> 127)) {
+        p <<= 1;
+        --e;
+    }
+    return RoundPack(negative, e, p);
+}
+
+inline TSoftExtended operator*(TSoftExtended a, TSoftExtended b)
+{
+    using T = TSoftExtended;
+    if (!T::IsNormal(a.Se) || !T::IsNormal(b.Se)) [[unlikely]]
+        return T::MulSlow(a, b);
+    return T::MulCore((a.Se ^ b.Se) & T::SignBit, a.Se & T::ExpMask, a.Mant, b.Se & T::ExpMask, b.Mant);
+}
+
+namespace std {
+template <>
+class numeric_limits<TSoftExtended> {
+public:
+    static constexpr bool is_specialized = true;
+    static constexpr bool is_signed = true;
+    static constexpr bool is_integer = false;
+    static constexpr bool is_exact = false;
+    static constexpr bool has_infinity = true;
+    static constexpr bool has_quiet_NaN = true;
+    static constexpr bool is_iec559 = true;
+    static constexpr int digits = 64;
+    static constexpr int radix = 2;
+    static constexpr int min_exponent = -16381;
+    static constexpr int max_exponent = 16384;
+    static constexpr float_round_style round_style = round_to_nearest;
+    static constexpr TSoftExtended min() { return TSoftExtended::FromBits(0x0001, 0x8000000000000000u); }
+    static constexpr TSoftExtended max() { return TSoftExtended::FromBits(0x7FFE, ~uint64_t(0)); }
+    static constexpr TSoftExtended lowest() { return TSoftExtended::FromBits(0xFFFE, ~uint64_t(0)); }
+    static constexpr TSoftExtended epsilon() { return TSoftExtended::FromBits(16383 - 63, 0x8000000000000000u); }
+    static constexpr TSoftExtended denorm_min() { return TSoftExtended::FromBits(0, 1); }
+    static constexpr TSoftExtended infinity() { return TSoftExtended::Infinity(false); }
+    static constexpr TSoftExtended quiet_NaN() { return TSoftExtended::FromBits(0x7FFF, 0xC000000000000000u); }
+};
+}  // namespace std
