@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -34,7 +36,7 @@ std::vector<uint8_t> DecodeWithImageMagick(const std::string& png)
 std::vector<uint8_t> Rgb(const TPixelBuffer& image)
 {
     std::vector<uint8_t> bytes;
-    for (const uint32_t p : image.Pixels) {
+    for (const uint32_t p : image.Pixels()) {
         bytes.push_back(uint8_t(p >> 16));
         bytes.push_back(uint8_t(p >> 8));
         bytes.push_back(uint8_t(p));
@@ -64,19 +66,23 @@ uint32_t Noise(int x, int y)
 // match, and a real frame.
 TEST(Png, WrittenFilesDecodeWithImageMagickAndOurReader)
 {
-    std::vector<std::pair<std::string, TPixelBuffer>> images = {
-        {"1x1", Image(1, 1, [](int, int) { return 0xABCDEFu; })},
-        {"2x2", Image(2, 2, [](int x, int y) { return uint32_t(x * 0x7F0000 + y * 0xFF); })},
-        {"noise", Image(97, 31, Noise)},
-        {"runs", Image(700, 5, [](int x, int) { return x < 600 ? 0x404040u : 0xFFFFFFu; })},
-        {"stripes", Image(64, 64, [](int x, int) { return Noise(x, 0); })},
-        {"wide", Image(11000, 3, [](int x, int y) { return (x / 100 + y) % 3 ? 0u : Noise(x, y); })},
-    };
+    std::vector<std::pair<std::string, TPixelBuffer>> images;
+    images.emplace_back("1x1", Image(1, 1, [](int, int) { return 0xABCDEFu; }));
+    images.emplace_back("2x2", Image(2, 2, [](int x, int y) { return uint32_t(x * 0x7F0000 + y * 0xFF); }));
+    images.emplace_back("noise", Image(97, 31, Noise));
+    images.emplace_back("runs", Image(700, 5, [](int x, int) { return x < 600 ? 0x404040u : 0xFFFFFFu; }));
+    images.emplace_back("stripes", Image(64, 64, [](int x, int) { return Noise(x, 0); }));
+    images.emplace_back("wide", Image(11000, 3, [](int x, int y) { return (x / 100 + y) % 3 ? 0u : Noise(x, y); }));
     {
         THeadlessApp app(320, 240);
         for (int i = 0; i < 5; ++i)
             Headless::Tick();
-        images.push_back({"frame", Headless::Window()});
+        const TPixelBuffer& shown = Headless::Window();
+        TPixelBuffer frame;
+        frame.Resize(shown.Width(), shown.Height());
+        for (int y = 0; y < shown.Height(); ++y)
+            std::copy(shown.Row(y), shown.Row(y) + shown.Width(), frame.Row(y));
+        images.emplace_back("frame", std::move(frame));
     }
     for (const auto& [name, image] : images) {
         const std::string path = Temp(name + ".png");
@@ -84,9 +90,9 @@ TEST(Png, WrittenFilesDecodeWithImageMagickAndOurReader)
         EXPECT_EQ(DecodeWithImageMagick(path), Rgb(image)) << name;
         TPixelBuffer read;
         ASSERT_EQ(ReadPng(path, read), "") << name;
-        EXPECT_EQ(read.Width, image.Width) << name;
-        EXPECT_EQ(read.Height, image.Height) << name;
-        EXPECT_EQ(read.Pixels, image.Pixels) << name;
+        EXPECT_EQ(read.Width(), image.Width()) << name;
+        EXPECT_EQ(read.Height(), image.Height()) << name;
+        EXPECT_EQ(read.Pixels(), image.Pixels()) << name;
         std::remove(path.c_str());
     }
 }
@@ -122,12 +128,12 @@ TEST(Png, ReadsImageMagickOutput)
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         TPixelBuffer read;
         ASSERT_EQ(ReadPng(path, read), "") << options;
-        ASSERT_EQ(read.Width, 53);
-        ASSERT_EQ(read.Height, 29);
+        ASSERT_EQ(read.Width(), 53);
+        ASSERT_EQ(read.Height(), 29);
         if (std::string(options).find("Gray") == std::string::npos) {
-            EXPECT_EQ(read.Pixels, image.Pixels) << options;
+            EXPECT_EQ(read.Pixels(), image.Pixels()) << options;
         } else {
-            EXPECT_EQ(read.Pixels[0] & 0xFF, (read.Pixels[0] >> 8) & 0xFF);  // grey comes back grey
+            EXPECT_EQ(read.Pixels()[0] & 0xFF, (read.Pixels()[0] >> 8) & 0xFF);  // grey comes back grey
         }
     }
     std::remove(raw.c_str());

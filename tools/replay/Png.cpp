@@ -155,7 +155,7 @@ void FixedMatch(TBitWriter& w, int length, int distance)
 // greedily against three candidate distances.
 std::string Deflate(const TPixelBuffer& pixels)
 {
-    const size_t stride = 1 + size_t(pixels.Width) * 3;
+    const size_t stride = 1 + size_t(pixels.Width()) * 3;
     std::string out;
     out += char(0x78);  // deflate, 32 KiB window
     out += char(0x01);  // no preset dictionary, fastest; (0x78 << 8 | 0x01) % 31 == 0
@@ -166,11 +166,11 @@ std::string Deflate(const TPixelBuffer& pixels)
     // The previous row and this one, back to back, so matches may reach into the row above.
     std::vector<uint8_t> rows(2 * stride);
     const size_t candidates[3] = {1, 3, stride};
-    for (int y = 0; y < pixels.Height; ++y) {
+    for (int y = 0; y < pixels.Height(); ++y) {
         uint8_t* row = rows.data() + stride;
         row[0] = 0;
         const uint32_t* p = pixels.Row(y);
-        for (int x = 0; x < pixels.Width; ++x) {
+        for (int x = 0; x < pixels.Width(); ++x) {
             row[1 + 3 * x] = uint8_t(p[x] >> 16);
             row[2 + 3 * x] = uint8_t(p[x] >> 8);
             row[3 + 3 * x] = uint8_t(p[x]);
@@ -216,7 +216,7 @@ std::string EncodePng(const TPixelBuffer& pixels)
 {
     std::string png("\x89PNG\r\n\x1a\n", 8);
     uint8_t header[13];
-    const uint32_t width = uint32_t(pixels.Width), height = uint32_t(pixels.Height);
+    const uint32_t width = uint32_t(pixels.Width()), height = uint32_t(pixels.Height());
     for (int i = 0; i < 4; ++i) {
         header[i] = uint8_t(width >> (24 - 8 * i));
         header[4 + i] = uint8_t(height >> (24 - 8 * i));
