@@ -1,7 +1,7 @@
 # The two commands of the README:
 #   make run    builds and starts Tessarine
 #   make test   builds everything and runs every test (unit, end-to-end, sanitized, fuzz smoke)
-# and a few more: make bench, make fuzz, make soak, make install PREFIX=...
+# and a few more: make bench, make cpu, make fuzz, make soak, make install PREFIX=...
 
 JOBS ?= $(shell nproc)
 BUILD := build/release
@@ -13,7 +13,7 @@ SOAK_TICKS ?= 1000000
 
 RUNBUILD := build/run
 
-.PHONY: run test build bootstrap bootstrap-test unit e2e asan fuzz-smoke fuzz soak bench install clean
+.PHONY: run test build bootstrap bootstrap-test unit e2e asan fuzz-smoke fuzz soak bench cpu install clean
 
 # Running needs only the compiler, CMake and SDL2; the test toolchains come with `make test`.
 bootstrap:
@@ -61,6 +61,12 @@ soak: build
 
 bench: build
 	$(BUILD)/bench/tessarine_bench --benchmark_counters_tabular=true
+
+# What the running program costs: CPU share of the program and of its X server (Xvfb) over
+# CPU_SECONDS at 1920x1080 and 3840x2160, the pointer off the centre. Not part of `make test`.
+CPU_SECONDS ?= 10
+cpu: build
+	scripts/cpu.sh $(BUILD)/app/tessarine $(CPU_SECONDS)
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

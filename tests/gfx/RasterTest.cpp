@@ -313,8 +313,9 @@ TEST(Raster, LinesMatchThePixelRuleOnEveryPathAndInstructionSet)
         const TPoint a{Coordinate(rng, range, w), Coordinate(rng, range, h)};
         TPoint b{Coordinate(rng, range, w), Coordinate(rng, range, h)};
         // Exact diagonals, axis-parallel lines and single points are the special cases of runs.
-        if (round % 7 == 0)
-            b = TPoint{a.X + (b.Y - a.Y) / 2 * 2, b.Y};
+        const int64_t diagonal = int64_t(a.X) + (int64_t(b.Y) - a.Y);
+        if (round % 7 == 0 && diagonal >= INT_MIN && diagonal <= INT_MAX)
+            b.X = int(diagonal);
         if (round % 11 == 0)
             b.Y = a.Y;
         if (round % 13 == 0)
