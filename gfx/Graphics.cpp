@@ -46,9 +46,7 @@ void TCanvas::Polygon(const TPoint* points, int count)
     TPixelBuffer& b = *Target;
     TDamage& damage = b.Damage();
     RasterFillPolygon(b, points, count, ColorToPixel(BrushValue.Color()), &damage);
-    const uint32_t pen = ColorToPixel(PenValue.Color());
-    for (int i = 0; i < count; ++i)
-        RasterLine(b, points[i], points[(i + 1) % count], pen, &damage);
+    RasterOutline(b, points, count, ColorToPixel(PenValue.Color()), &damage);
     b.DrewLocally();
 }
 

@@ -167,17 +167,17 @@ struct TKernels {
     void (*FillRows)(TPixelBuffer&, const TRowSpans&, uint32_t);
     void (*FillPolygonFast)(TPixelBuffer&, TEdge*, int, int, int, uint32_t, TDamage*);
     void (*FillPixels)(uint32_t*, int64_t, uint32_t);
-    void (*DrawLineFast)(TPixelBuffer&, bool, int64_t, int64_t, int64_t, int64_t, int64_t, int64_t,
-                         uint32_t, TDamage*);
+    void (*DrawLineFast)(TPixelBuffer&, TPoint, TPoint, uint32_t, TDamage*);
+    void (*DrawOutlineFast)(TPixelBuffer&, const TPoint*, int, uint32_t, TDamage*);
 };
 
-const TKernels PortableKernels = {portable::FillRect, portable::FillRows, portable::FillPolygonFast,
-                                  portable::FillPixels, portable::DrawLineFast};
+const TKernels PortableKernels = {portable::FillRect,     portable::FillRows,     portable::FillPolygonFast,
+                                  portable::FillPixels,   portable::DrawLineFast, portable::DrawOutlineFast};
 #if TESSARINE_RASTER_X86
-const TKernels Sse2Kernels = {sse2::FillRect, sse2::FillRows, sse2::FillPolygonFast, sse2::FillPixels,
-                              sse2::DrawLineFast};
-const TKernels Avx2Kernels = {avx2::FillRect, avx2::FillRows, avx2::FillPolygonFast, avx2::FillPixels,
-                              avx2::DrawLineFast};
+const TKernels Sse2Kernels = {sse2::FillRect,   sse2::FillRows,     sse2::FillPolygonFast,
+                              sse2::FillPixels, sse2::DrawLineFast, sse2::DrawOutlineFast};
+const TKernels Avx2Kernels = {avx2::FillRect,   avx2::FillRows,     avx2::FillPolygonFast,
+                              avx2::FillPixels, avx2::DrawLineFast, avx2::DrawOutlineFast};
 #endif
 
 TRasterIsa BestIsa()
@@ -340,12 +340,14 @@ TRect RasterFillPolygon(TPixelBuffer& buffer, const TPoint* points, int count, u
     return box;
 }
 
-TRect RasterLine(TPixelBuffer& buffer, TPoint a, TPoint b, uint32_t pixel, TDamage* ink)
+namespace {
+
+// A segment reaching beyond the fast path's range, one pixel a step: minor(t) = floor((2 (t -
+// major0) dMinor + 2 minor0 dMajor + dMajor) / (2 dMajor)), started in 128 bits when it must be.
+void DrawLineExact(TPixelBuffer& buffer, TPoint a, TPoint b, uint32_t pixel, TDamage* ink)
 {
     const i64 adx = i64(b.X) - a.X, ady = i64(b.Y) - a.Y;
     const bool xMajor = (adx < 0 ? -adx : adx) >= (ady < 0 ? -ady : ady);
-    // Walk along the major axis in increasing order, so the pixels do not depend on the
-    // direction of the segment. The minor coordinate is rounded half up, exactly.
     if (xMajor ? a.X > b.X : a.Y > b.Y)
         std::swap(a, b);
     const i64 major0 = xMajor ? a.X : a.Y, major1 = xMajor ? b.X : b.Y;
@@ -353,27 +355,17 @@ TRect RasterLine(TPixelBuffer& buffer, TPoint a, TPoint b, uint32_t pixel, TDama
     const i64 dMajor = major1 - major0, dMinor = (xMajor ? i64(b.Y) - a.Y : i64(b.X) - a.X);
     const i64 limit = xMajor ? buffer.Width() : buffer.Height();
     const i64 minorLimit = xMajor ? buffer.Height() : buffer.Width();
-    const TRect box = ClippedBox(buffer, std::min(a.X, b.X), std::min(a.Y, b.Y),
-                                 i64(std::max(a.X, b.X)) + 1, i64(std::max(a.Y, b.Y)) + 1);
-    if (IsEmpty(box))
-        return box;
-    if (dMajor == 0) {
-        // Both ends are one pixel, and the box says it is on the buffer.
-        buffer.Row(a.Y)[a.X] = pixel;
-        if (ink)
-            ink->InkSpan(a.Y, a.X, a.X + 1);
-        return box;
-    }
     const i64 from = std::max<i64>(major0, 0), to = std::min<i64>(major1, limit - 1);
-    if (from > to)
-        return box;
-    const TPoint ends[] = {a, b};
-    if (FitsFastPath(ends, 2)) {
-        Kernels().DrawLineFast(buffer, xMajor, major0, minor0, dMajor, dMinor, from, to, pixel, ink);
-        return box;
+    if (dMajor == 0) {
+        if (a.X >= 0 && a.X < buffer.Width() && a.Y >= 0 && a.Y < buffer.Height()) {
+            buffer.Row(a.Y)[a.X] = pixel;
+            if (ink)
+                ink->InkSpan(a.Y, a.X, a.X + 1);
+        }
+        return;
     }
-    // Far-off ends, one pixel a step: minor(t) = floor((2 (t - major0) dMinor + 2 minor0 dMajor +
-    // dMajor) / (2 dMajor)), started in 128 bits when it must be.
+    if (from > to)
+        return;
     TStepper s;
     s.Start(i128(2) * (from - major0) * dMinor + i128(2) * minor0 * dMajor + dMajor, 2 * dMajor,
             2 * dMinor);
@@ -385,7 +377,34 @@ TRect RasterLine(TPixelBuffer& buffer, TPoint a, TPoint b, uint32_t pixel, TDama
         if (ink)
             ink->InkSpan(int(y), int(x), int(x) + 1);
     }
+}
+
+}  // namespace
+
+TRect RasterLine(TPixelBuffer& buffer, TPoint a, TPoint b, uint32_t pixel, TDamage* ink)
+{
+    const TRect box = ClippedBox(buffer, std::min(a.X, b.X), std::min(a.Y, b.Y),
+                                 i64(std::max(a.X, b.X)) + 1, i64(std::max(a.Y, b.Y)) + 1);
+    if (IsEmpty(box))
+        return box;
+    const TPoint ends[] = {a, b};
+    if (FitsFastPath(ends, 2))
+        Kernels().DrawLineFast(buffer, a, b, pixel, ink);
+    else
+        DrawLineExact(buffer, a, b, pixel, ink);
     return box;
+}
+
+void RasterOutline(TPixelBuffer& buffer, const TPoint* points, int count, uint32_t pixel, TDamage* ink)
+{
+    if (count <= 0 || buffer.Width() == 0 || buffer.Height() == 0)
+        return;
+    if (FitsFastPath(points, count)) {
+        Kernels().DrawOutlineFast(buffer, points, count, pixel, ink);
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        RasterLine(buffer, points[i], points[(i + 1) % count], pixel, ink);
 }
 
 TRect RasterCopy(TPixelBuffer& dst, int x, int y, const TPixelBuffer& src, const TRect& from)

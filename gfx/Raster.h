@@ -26,6 +26,10 @@ TRect RasterFillPolygon(TPixelBuffer& buffer, const TPoint* points, int count, u
                         TDamage* ink = nullptr);
 // Draws the segment from a to b; returns its bounding box, clipped.
 TRect RasterLine(TPixelBuffer& buffer, TPoint a, TPoint b, uint32_t pixel, TDamage* ink = nullptr);
+// Draws the closed outline through count points: the segments from each point to the next and
+// from the last to the first, exactly as RasterLine draws them, in one call.
+void RasterOutline(TPixelBuffer& buffer, const TPoint* points, int count, uint32_t pixel,
+                   TDamage* ink = nullptr);
 // Copies src with its top-left corner at (x, y) of dst; only the rectangle from (clip) of src.
 TRect RasterCopy(TPixelBuffer& dst, int x, int y, const TPixelBuffer& src, const TRect& from);
 // Likewise, only the spans of rows (in src's coordinates), clipped to both buffers.
