@@ -55,13 +55,13 @@ struct TStepper {
         }
         StepQ = FloorDiv(step, d, StepR);
     }
-    // Without a branch: along a line or an edge the carry comes as often as not.
+    // Without a branch (conditional moves): along an edge the carry comes as often as not.
     void Next()
     {
-        R += StepR;
-        const i64 carry = -i64(R >= D);
-        R -= D & carry;
-        Q += StepQ - carry;
+        const i64 r = R + StepR, over = r - D;
+        const bool carry = over >= 0;
+        R = carry ? over : r;
+        Q += carry ? StepQ + 1 : StepQ;
     }
 };
 
