@@ -86,10 +86,11 @@ void Tick(benchmark::State& state)
     if (lent)
         window.Lend(screen.data());
     TRect rects[32];
-    int64_t presented = 0;
+    int64_t presented = 0, sent = 0;
     const auto tick = [&] {
         Headless::Tick();
         const int n = window.Damage().TakeChangedRects(rects, 32);
+        sent += n;
         for (int i = 0; i < n; ++i) {
             const TRect& r = rects[i];
             presented += int64_t(r.Right - r.Left) * (r.Bottom - r.Top);
@@ -102,13 +103,14 @@ void Tick(benchmark::State& state)
     Headless::MouseMove({}, w * 11 / 16, h / 3);
     for (int i = 0; i < 50; ++i)
         tick();
-    presented = 0;
+    presented = sent = 0;
     const long before = Allocations;
     for (auto _ : state)
         tick();
     state.counters["allocs_per_tick"] =
         benchmark::Counter(double(Allocations - before) / double(state.iterations()));
     state.counters["px_presented"] = benchmark::Counter(double(presented) / double(state.iterations()));
+    state.counters["rects"] = benchmark::Counter(double(sent) / double(state.iterations()));
     if (lent)
         window.Unlend();
 }
