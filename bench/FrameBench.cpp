@@ -96,7 +96,8 @@ void Tick(benchmark::State& state)
             presented += int64_t(r.Right - r.Left) * (r.Bottom - r.Top);
             if (!lent)
                 for (int y = r.Top; y < r.Bottom; ++y)
-                    std::memcpy(&screen[size_t(y) * size_t(w) + size_t(r.Left)], window.Row(y) + r.Left,
+                    std::memcpy(&screen[size_t(y) * size_t(w) + size_t(r.Left)],
+                                window.Row(y) + r.Left,
                                 size_t(r.Right - r.Left) * sizeof(uint32_t));
         }
     };
@@ -109,7 +110,8 @@ void Tick(benchmark::State& state)
         tick();
     state.counters["allocs_per_tick"] =
         benchmark::Counter(double(Allocations - before) / double(state.iterations()));
-    state.counters["px_presented"] = benchmark::Counter(double(presented) / double(state.iterations()));
+    state.counters["px_presented"] =
+        benchmark::Counter(double(presented) / double(state.iterations()));
     state.counters["rects"] = benchmark::Counter(double(sent) / double(state.iterations()));
     if (lent)
         window.Unlend();
@@ -236,7 +238,8 @@ public:
             Times[r.benchmark_name()] = r.GetAdjustedCPUTime();
             for (const char* counter : {"allocs_per_frame", "allocs_per_tick"})
                 if (r.counters.count(counter))
-                    MaxAllocs[counter] = std::max(MaxAllocs[counter], double(r.counters.at(counter)));
+                    MaxAllocs[counter] =
+                        std::max(MaxAllocs[counter], double(r.counters.at(counter)));
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -266,7 +269,8 @@ int main(int argc, char** argv)
     std::printf("\nRatios (CPU time, this run):\n");
     const double memsetPixels = time("MemsetFramePixels");
     const std::string best = "Rasterizer/isa:" + std::to_string(int(RasterIsa()));
-    ratio(("rasterizer (" + std::string(IsaName(RasterIsa())) + ") / memset of as many pixels").c_str(),
+    ratio(("rasterizer (" + std::string(IsaName(RasterIsa())) + ") / memset of as many pixels")
+              .c_str(),
           time(best), memsetPixels, "(target <= 4)");
     for (TRasterIsa isa : {TRasterIsa::Portable, TRasterIsa::Sse2, TRasterIsa::Avx2})
         if (isa != RasterIsa())
@@ -274,7 +278,8 @@ int main(int argc, char** argv)
                   time("Rasterizer/isa:" + std::to_string(int(isa))), memsetPixels, "");
     ratio("tick 3840x2160 / tick 1024x768", time("Tick/w:3840/h:2160/lent:1"),
           time("Tick/w:1024/h:768/lent:1"), "(target <= 1.2)");
-    ratio("  presenting by copy", time("Tick/w:3840/h:2160/lent:0"), time("Tick/w:1024/h:768/lent:0"), "");
+    ratio("  presenting by copy", time("Tick/w:3840/h:2160/lent:0"),
+          time("Tick/w:1024/h:768/lent:0"), "");
     ratio("frame 3840x2160 / frame 1024x768", time("Frame/w:3840/h:2160/largest:0"),
           time("Frame/w:1024/h:768/largest:0"), "(target <= 1.2)");
     ratio("  at the largest figure", time("Frame/w:3840/h:2160/largest:1"),

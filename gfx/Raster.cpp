@@ -171,8 +171,9 @@ struct TKernels {
     void (*DrawOutlineFast)(TPixelBuffer&, const TPoint*, int, uint32_t, TDamage*);
 };
 
-const TKernels PortableKernels = {portable::FillRect,     portable::FillRows,     portable::FillPolygonFast,
-                                  portable::FillPixels,   portable::DrawLineFast, portable::DrawOutlineFast};
+const TKernels PortableKernels = {portable::FillRect,        portable::FillRows,
+                                  portable::FillPolygonFast, portable::FillPixels,
+                                  portable::DrawLineFast,    portable::DrawOutlineFast};
 #if TESSARINE_RASTER_X86
 const TKernels Sse2Kernels = {sse2::FillRect,   sse2::FillRows,     sse2::FillPolygonFast,
                               sse2::FillPixels, sse2::DrawLineFast, sse2::DrawOutlineFast};
@@ -395,7 +396,8 @@ TRect RasterLine(TPixelBuffer& buffer, TPoint a, TPoint b, uint32_t pixel, TDama
     return box;
 }
 
-void RasterOutline(TPixelBuffer& buffer, const TPoint* points, int count, uint32_t pixel, TDamage* ink)
+void RasterOutline(TPixelBuffer& buffer, const TPoint* points, int count, uint32_t pixel,
+                   TDamage* ink)
 {
     if (count <= 0 || buffer.Width() == 0 || buffer.Height() == 0)
         return;

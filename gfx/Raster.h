@@ -33,7 +33,8 @@ void RasterOutline(TPixelBuffer& buffer, const TPoint* points, int count, uint32
 // Copies src with its top-left corner at (x, y) of dst; only the rectangle from (clip) of src.
 TRect RasterCopy(TPixelBuffer& dst, int x, int y, const TPixelBuffer& src, const TRect& from);
 // Likewise, only the spans of rows (in src's coordinates), clipped to both buffers.
-void RasterCopyRows(TPixelBuffer& dst, int x, int y, const TPixelBuffer& src, const TRowSpans& rows);
+void RasterCopyRows(TPixelBuffer& dst, int x, int y, const TPixelBuffer& src,
+                    const TRowSpans& rows);
 
 // The instruction sets the span writers are compiled for. The widest the processor has is used;
 // tests and benchmarks may choose another that it has, and every one writes the same pixels.

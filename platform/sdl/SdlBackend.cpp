@@ -109,8 +109,8 @@ void PresentThroughSurface(TPixelBuffer& pixels)
         auto* dst = static_cast<Uint8*>(surface->pixels) + area.Top * surface->pitch +
                     area.Left * surface->format->BytesPerPixel;
         SDL_ConvertPixels(area.Right - area.Left, area.Bottom - area.Top, SDL_PIXELFORMAT_RGB888,
-                          pixels.Row(area.Top) + area.Left, pixels.Width() * 4, surface->format->format,
-                          dst, surface->pitch);
+                          pixels.Row(area.Top) + area.Left, pixels.Width() * 4,
+                          surface->format->format, dst, surface->pitch);
         shown[n++] = SDL_Rect{area.Left, area.Top, area.Right - area.Left, area.Bottom - area.Top};
     }
     if (SDL_MUSTLOCK(surface))

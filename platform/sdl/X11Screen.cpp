@@ -96,12 +96,14 @@ bool Attach(TPixelBuffer& pixels)
         return false;
     const int native = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? LSBFirst : MSBFirst;
     // The buffer's rows are exactly Width() pixels of 0x00RRGGBB.
-    if (image->bits_per_pixel != 32 || image->bytes_per_line != w * 4 || image->byte_order != native) {
+    if (image->bits_per_pixel != 32 || image->bytes_per_line != w * 4 ||
+        image->byte_order != native) {
         XDestroyImage(image);
         segment = XShmSegmentInfo{};
         return false;
     }
-    segment.shmid = shmget(IPC_PRIVATE, size_t(image->bytes_per_line) * size_t(h), IPC_CREAT | 0600);
+    segment.shmid =
+        shmget(IPC_PRIVATE, size_t(image->bytes_per_line) * size_t(h), IPC_CREAT | 0600);
     if (segment.shmid < 0) {
         XDestroyImage(image);
         segment = XShmSegmentInfo{};

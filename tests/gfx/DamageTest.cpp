@@ -91,7 +91,8 @@ TEST(Damage, TrackedFramesEqualFullRedraws)
 // presented by copying rectangles.
 class TTrackedScene {
 public:
-    TTrackedScene(int w, int h) : W(w), H(h), Lent(size_t(w) * size_t(h)), Copied(size_t(w) * size_t(h))
+    TTrackedScene(int w, int h)
+        : W(w), H(h), Lent(size_t(w) * size_t(h)), Copied(size_t(w) * size_t(h))
     {
         for (TBitmap* b : {&Tracked, &TrackedCopied, &Naive}) {
             b->SetWidth(w);
@@ -136,7 +137,8 @@ private:
 
 std::array<TPoint, 4> Square(int cx, int cy, int r)
 {
-    return {TPoint{cx - r, cy - r}, TPoint{cx + r, cy - r}, TPoint{cx + r, cy + r}, TPoint{cx - r, cy + r}};
+    return {TPoint{cx - r, cy - r}, TPoint{cx + r, cy - r}, TPoint{cx + r, cy + r},
+            TPoint{cx - r, cy + r}};
 }
 
 std::array<TPoint, 4> Diamond(int cx, int cy, int r)
@@ -155,13 +157,24 @@ TEST(Damage, FiguresThatShrinkGrowMoveAndTouchTheEdgesAreShownExactly)
     const TCase cases[] = {
         // From beyond the whole bitmap down to nothing at the centre: each frame clears more
         // than it draws.
-        {"shrinks", 45, [](int k) { return std::vector{Square(32, 24, 44 - k), Diamond(32, 24, 40 - k)}; }},
-        {"grows", 45, [](int k) { return std::vector{Diamond(30, 20, k), Square(34, 26, k / 2)}; }},
+        {"shrinks", 45,
+         [](int k) {
+             return std::vector{Square(32, 24, 44 - k), Diamond(32, 24, 40 - k)};
+         }},
+        {"grows", 45,
+         [](int k) {
+             return std::vector{Diamond(30, 20, k), Square(34, 26, k / 2)};
+         }},
         // Across the whole bitmap and out again, left to right, top to bottom and diagonally, at
         // steps of 1 to 9 pixels, so old and new figures overlap or miss each other.
-        {"moves right", 40, [](int k) { return std::vector{Square(-12 + k * (1 + k % 9), 20, 7)}; }},
-        {"moves down", 40, [](int k) { return std::vector{Diamond(30, -10 + k * 2, 9), Square(10, 60 - k * 2, 4)}; }},
-        {"moves diagonally", 50, [](int k) { return std::vector{Square(-8 + k * 2, -8 + k * 3 / 2, 6 + k % 5)}; }},
+        {"moves right", 40,
+         [](int k) { return std::vector{Square(-12 + k * (1 + k % 9), 20, 7)}; }},
+        {"moves down", 40,
+         [](int k) {
+             return std::vector{Diamond(30, -10 + k * 2, 9), Square(10, 60 - k * 2, 4)};
+         }},
+        {"moves diagonally", 50,
+         [](int k) { return std::vector{Square(-8 + k * 2, -8 + k * 3 / 2, 6 + k % 5)}; }},
         // Against every edge and corner: on the last row or column, one past it, one short.
         {"edges", 36,
          [](int k) {
@@ -176,12 +189,17 @@ TEST(Damage, FiguresThatShrinkGrowMoveAndTouchTheEdgesAreShownExactly)
              }
          }},
         // Nothing at all, then a figure, then nothing again.
-        {"vanishes", 9, [](int k) { return k % 3 == 1 ? std::vector{Square(20, 20, 8)} : std::vector<std::array<TPoint, 4>>{}; }},
+        {"vanishes", 9,
+         [](int k) {
+             return k % 3 == 1 ? std::vector{Square(20, 20, 8)}
+                               : std::vector<std::array<TPoint, 4>>{};
+         }},
         // Far off: coordinates outside the 64-bit path's range.
         {"far off", 12,
          [](int k) {
-             return std::vector{std::array<TPoint, 4>{TPoint{INT_MIN + k, 10}, TPoint{40, -(1 << 30)},
-                                                      TPoint{INT_MAX - k, 30 + k}, TPoint{20, 1 << 30}}};
+             return std::vector{
+                 std::array<TPoint, 4>{TPoint{INT_MIN + k, 10}, TPoint{40, -(1 << 30)},
+                                       TPoint{INT_MAX - k, 30 + k}, TPoint{20, 1 << 30}}};
          }},
     };
     for (const TCase& c : cases) {
@@ -202,9 +220,11 @@ TEST(Damage, ChangedRectanglesCoverEveryChangedPixelWithinTheirNumber)
         std::vector<std::pair<int, int>> spans(size_t(h), {INT_MAX, INT_MIN});
         const int count = int(rng() % 40);
         for (int i = 0; i < count; ++i) {
-            const int y = int(rng() % unsigned(h)), l = int(rng() % 100), r = l + 1 + int(rng() % unsigned(100 - l));
+            const int y = int(rng() % unsigned(h)), l = int(rng() % 100),
+                      r = l + 1 + int(rng() % unsigned(100 - l));
             damage.InkSpan(y, l, r);
-            spans[size_t(y)] = {std::min(spans[size_t(y)].first, l), std::max(spans[size_t(y)].second, r)};
+            spans[size_t(y)] = {std::min(spans[size_t(y)].first, l),
+                                std::max(spans[size_t(y)].second, r)};
         }
         const int capacity = 1 + int(rng() % 6);
         TRect rects[6];
@@ -216,7 +236,8 @@ TEST(Damage, ChangedRectanglesCoverEveryChangedPixelWithinTheirNumber)
                 const bool covered = std::any_of(rects, rects + n, [&](const TRect& r) {
                     return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
                 });
-                ASSERT_TRUE(covered) << "round " << round << ": " << x << "," << y << " not presented";
+                ASSERT_TRUE(covered)
+                    << "round " << round << ": " << x << "," << y << " not presented";
             }
         // The rectangles take disjoint rows, top to bottom, and taking forgets.
         for (int i = 1; i < n; ++i)

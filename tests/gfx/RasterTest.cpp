@@ -202,7 +202,8 @@ std::vector<bool> ReferenceFill(const std::vector<TPoint>& points, int w, int h)
                     continue;
                 const i128 dx = i128(b.X) - a.X, dy = i128(b.Y) - a.Y;
                 // 2 x dy at the half row, against (2 px + 1) dy.
-                if (2 * i128(a.X) * dy + (2 * i128(py) + 1 - 2 * i128(a.Y)) * dx <= (2 * i128(px) + 1) * dy)
+                if (2 * i128(a.X) * dy + (2 * i128(py) + 1 - 2 * i128(a.Y)) * dx <=
+                    (2 * i128(px) + 1) * dy)
                     ++crossings;
             }
             inside[size_t(py) * size_t(w) + size_t(px)] = crossings % 2 == 1;
@@ -218,13 +219,15 @@ std::vector<bool> ReferenceLine(TPoint a, TPoint b, int w, int h)
     const bool xMajor = (adx < 0 ? -adx : adx) >= (ady < 0 ? -ady : ady);
     if (xMajor ? a.X > b.X : a.Y > b.Y)
         std::swap(a, b);
-    const i128 major0 = xMajor ? a.X : a.Y, major1 = xMajor ? b.X : b.Y, minor0 = xMajor ? a.Y : a.X;
+    const i128 major0 = xMajor ? a.X : a.Y, major1 = xMajor ? b.X : b.Y,
+               minor0 = xMajor ? a.Y : a.X;
     const i128 dMajor = major1 - major0, dMinor = xMajor ? i128(b.Y) - a.Y : i128(b.X) - a.X;
     const i128 limit = xMajor ? w : h;
     for (i128 t = major0 < 0 ? 0 : major0; t <= major1 && t < limit; ++t) {
         i128 minor = minor0;
         if (dMajor != 0) {
-            const i128 num = 2 * (t - major0) * dMinor + 2 * minor0 * dMajor + dMajor, den = 2 * dMajor;
+            const i128 num = 2 * (t - major0) * dMinor + 2 * minor0 * dMajor + dMajor,
+                       den = 2 * dMajor;
             minor = num / den - (num % den < 0 ? 1 : 0);
         }
         const i128 x = xMajor ? t : minor, y = xMajor ? minor : t;
@@ -238,8 +241,7 @@ std::vector<bool> ReferenceLine(TPoint a, TPoint b, int w, int h)
 class TEachIsa {
 public:
     ~TEachIsa() { SetRasterIsa(Saved); }
-    template <class F>
-    void Run(F&& body)
+    template <class F> void Run(F&& body)
     {
         for (TRasterIsa isa : {TRasterIsa::Portable, TRasterIsa::Sse2, TRasterIsa::Avx2}) {
             if (!RasterIsaAvailable(isa))
@@ -261,7 +263,8 @@ void ExpectInkCovers(const TPixelBuffer& b, const std::string& what)
     for (int y = 0; y < b.Height(); ++y)
         for (int x = 0; x < b.Width(); ++x)
             if (b.Row(y)[x] != 0) {
-                ASSERT_TRUE(y >= ink.Top() && y < ink.Bottom() && x >= ink.Row(y).Left && x < ink.Row(y).Right)
+                ASSERT_TRUE(y >= ink.Top() && y < ink.Bottom() && x >= ink.Row(y).Left &&
+                            x < ink.Row(y).Right)
                     << what << ": pixel " << x << "," << y << " written but not reported";
             }
 }
@@ -329,7 +332,8 @@ TEST(Raster, LinesMatchThePixelRuleOnEveryPathAndInstructionSet)
                 for (size_t i = 0; i < expected.size(); ++i)
                     ASSERT_EQ(buffer.Pixels()[i] != 0, expected[i])
                         << "round " << round << " isa " << isa << " " << from.X << "," << from.Y
-                        << " to " << to.X << "," << to.Y << " pixel " << i % size_t(w) << "," << i / size_t(w);
+                        << " to " << to.X << "," << to.Y << " pixel " << i % size_t(w) << ","
+                        << i / size_t(w);
                 ExpectInkCovers(buffer, "line round " + std::to_string(round));
             }
         });
@@ -350,7 +354,8 @@ TEST(Raster, SpanWritersAgreeOnEveryLengthAndAlignment)
                     for (int x = 0; x < 100; ++x) {
                         const bool in = y == 1 && x >= from && x < from + length;
                         ASSERT_EQ(b.Row(y)[x], in ? 0xABCDEFu : 0u)
-                            << "isa " << isa << " span " << from << "+" << length << " at " << x << "," << y;
+                            << "isa " << isa << " span " << from << "+" << length << " at " << x
+                            << "," << y;
                     }
             }
     });
