@@ -2,7 +2,7 @@
 #   make run    builds and starts Tessarine
 #   make test   builds everything and runs every test (unit, end-to-end, sanitized, fuzz smoke,
 #               the browser page in Chromium, and the Windows build under wine)
-# and a few more: make bench, make fuzz, make soak, make install PREFIX=..., make windows (the
+# and a few more: make bench, make cpu, make fuzz, make soak, make install PREFIX=..., make windows (the
 # Windows programs in build/windows), make web (the browser page in build/web) and make serve
 
 JOBS ?= $(shell nproc)
@@ -24,7 +24,7 @@ WINBUILD := build/windows
 export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
 
 .PHONY: run test build windows bootstrap bootstrap-test bootstrap-web bootstrap-windows web serve \
-        web-test-deps unit e2e asan fuzz-smoke fuzz soak bench install clean
+        web-test-deps unit e2e asan fuzz-smoke fuzz soak bench cpu install clean
 
 # Running needs only the compiler, CMake and SDL2; the test toolchains come with `make test`.
 bootstrap:
@@ -109,6 +109,12 @@ tests/web/node_modules/.package-lock.json: tests/web/package.json tests/web/pack
 	cd tests/web && npm ci --no-audit --no-fund
 
 web-test-deps: tests/web/node_modules/.package-lock.json
+
+# What the running program costs: CPU share of the program and of its X server (Xvfb) over
+# CPU_SECONDS at 1920x1080 and 3840x2160, the pointer off the centre. Not part of `make test`.
+CPU_SECONDS ?= 10
+cpu: build
+	scripts/cpu.sh $(BUILD)/app/tessarine $(CPU_SECONDS)
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

@@ -1,5 +1,7 @@
-// Frame cost against screen size, the rasterizer alone, a 4K memset as the yardstick, and heap
-// allocations per frame; the ratios the targets name are printed at the end of the run.
+// What a tick costs and what bounds it: the frame against screen size, a whole tick (frame and
+// present into an in-memory screen image) against screen size, the rasterizer against a memset
+// of as many pixels as it writes, a 4K memset as the yardstick, and heap allocations per tick.
+// The ratios the targets name are printed at the end of the run.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -33,6 +35,16 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
+const char* IsaName(TRasterIsa isa)
+{
+    switch (isa) {
+    case TRasterIsa::Portable: return "portable";
+    case TRasterIsa::Sse2: return "sse2";
+    case TRasterIsa::Avx2: return "avx2";
+    }
+    return "?";
+}
+
 // Starts the program at the given size; "largest" puts the perspective at -0.1 (a press on the
 // top row), where the figure is drawn biggest.
 void Frame(benchmark::State& state)
@@ -59,6 +71,60 @@ BENCHMARK(Frame)
     ->Args({3840, 2160, 1})
     ->Unit(benchmark::kMicrosecond);
 
+// A whole tick as the user pays for it, less the window system: the pointer off the centre (up
+// and to the right, as scripts/cpu.sh puts it), the frame, and the present. The screen image is
+// memory of the benchmark's own. "lent": it is the window's pixels, as on an X server with shared
+// memory or a Windows DIB section, and presenting takes the changed rectangles. "copied": the
+// window keeps its pixels and presenting copies those rectangles into the image.
+void Tick(benchmark::State& state)
+{
+    const int w = int(state.range(0)), h = int(state.range(1));
+    const bool lent = state.range(2) != 0;
+    THeadlessRun<Tf> run(f, w, h);
+    TPixelBuffer& window = f->WindowPixels();
+    std::vector<uint32_t> screen(size_t(w) * size_t(h));
+    if (lent)
+        window.Lend(screen.data());
+    TRect rects[32];
+    int64_t presented = 0, sent = 0;
+    const auto tick = [&] {
+        Headless::Tick();
+        const int n = window.Damage().TakeChangedRects(rects, 32);
+        sent += n;
+        for (int i = 0; i < n; ++i) {
+            const TRect& r = rects[i];
+            presented += int64_t(r.Right - r.Left) * (r.Bottom - r.Top);
+            if (!lent)
+                for (int y = r.Top; y < r.Bottom; ++y)
+                    std::memcpy(&screen[size_t(y) * size_t(w) + size_t(r.Left)],
+                                window.Row(y) + r.Left,
+                                size_t(r.Right - r.Left) * sizeof(uint32_t));
+        }
+    };
+    Headless::MouseMove({}, w * 11 / 16, h / 3);
+    for (int i = 0; i < 50; ++i)
+        tick();
+    presented = sent = 0;
+    const long before = Allocations;
+    for (auto _ : state)
+        tick();
+    state.counters["allocs_per_tick"] =
+        benchmark::Counter(double(Allocations - before) / double(state.iterations()));
+    state.counters["px_presented"] =
+        benchmark::Counter(double(presented) / double(state.iterations()));
+    state.counters["rects"] = benchmark::Counter(double(sent) / double(state.iterations()));
+    if (lent)
+        window.Unlend();
+}
+BENCHMARK(Tick)
+    ->ArgNames({"w", "h", "lent"})
+    ->Args({1024, 768, 1})
+    ->Args({1920, 1080, 1})
+    ->Args({3840, 2160, 1})
+    ->Args({1024, 768, 0})
+    ->Args({3840, 2160, 0})
+    ->Unit(benchmark::kMicrosecond);
+
 void Memset4K(benchmark::State& state)
 {
     std::vector<uint32_t> pixels(size_t(3840) * 2160);
@@ -71,27 +137,95 @@ void Memset4K(benchmark::State& state)
 }
 BENCHMARK(Memset4K)->Unit(benchmark::kMicrosecond);
 
-// The 48 quads of one frame (front and back faces alike), filled and outlined.
+// The 48 quads of a frame at 1024x768 (front and back faces alike), and how many pixel writes
+// filling and outlining them takes, each primitive counted on its own.
+struct TFrameQuads {
+    std::vector<std::array<TPoint, 4>> Quads;
+    int64_t Writes = 0;
+};
+
+const TFrameQuads& FrameQuads()
+{
+    static const TFrameQuads quads = [] {
+        TFrameQuads q;
+        THeadlessRun<Tf> run(f, 1024, 768);
+        for (int i = 0; i < 7; ++i)
+            Headless::Tick();
+        for (TFace& face : f->Faces) {
+            f->DrawFace(&face);
+            q.Quads.push_back({f->PolygonPoints[0], f->PolygonPoints[1], f->PolygonPoints[2],
+                               f->PolygonPoints[3]});
+        }
+        TPixelBuffer scratch;
+        scratch.Resize(1024, 768);
+        const auto count = [&] {
+            int64_t n = 0;
+            for (uint32_t p : scratch.Pixels())
+                n += p != 0;
+            return n;
+        };
+        for (const auto& quad : q.Quads) {
+            RasterFillRect(scratch, scratch.Bounds(), 0);
+            RasterFillPolygon(scratch, quad.data(), 4, 1);
+            q.Writes += count();
+            for (int i = 0; i < 4; ++i) {
+                RasterFillRect(scratch, scratch.Bounds(), 0);
+                RasterLine(scratch, quad[size_t(i)], quad[size_t((i + 1) % 4)], 1);
+                q.Writes += count();
+            }
+        }
+        return q;
+    }();
+    return quads;
+}
+
+// The rasterizer alone on a frame's quads, telling the damage what it wrote as the canvas does,
+// once per instruction set the processor has.
 void Rasterizer(benchmark::State& state)
 {
-    THeadlessRun<Tf> run(f, 1024, 768);
-    for (int i = 0; i < 7; ++i)
-        Headless::Tick();
-    std::vector<std::array<TPoint, 4>> quads;
-    for (TFace& face : f->Faces) {
-        f->DrawFace(&face);
-        quads.push_back({f->PolygonPoints[0], f->PolygonPoints[1], f->PolygonPoints[2], f->PolygonPoints[3]});
+    const TRasterIsa isa = TRasterIsa(state.range(0));
+    if (!RasterIsaAvailable(isa)) {
+        state.SkipWithError("the processor lacks this instruction set");
+        return;
     }
-    TPixelBuffer& target = f->BackBuffer->Pixels();
+    const TRasterIsa saved = RasterIsa();
+    SetRasterIsa(isa);
+    const TFrameQuads& q = FrameQuads();
+    TPixelBuffer target;
+    target.Resize(1024, 768);
+    TDamage& ink = target.Damage();
     for (auto _ : state)
-        for (const auto& q : quads) {
-            RasterFillPolygon(target, q.data(), 4, 0x7F7F7F);
+        for (const auto& quad : q.Quads) {
+            RasterFillPolygon(target, quad.data(), 4, 0x7F7F7F, &ink);
             for (int i = 0; i < 4; ++i)
-                RasterLine(target, q[size_t(i)], q[size_t((i + 1) % 4)], 0xFFFFFF);
+                RasterLine(target, quad[size_t(i)], quad[size_t((i + 1) % 4)], 0xFFFFFF, &ink);
         }
-    state.counters["quads"] = double(quads.size());
+    SetRasterIsa(saved);
+    state.SetLabel(IsaName(isa));
+    state.counters["quads"] = double(q.Quads.size());
+    state.counters["px_written"] = double(q.Writes);
 }
-BENCHMARK(Rasterizer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Rasterizer)
+    ->ArgName("isa")
+    ->Arg(int(TRasterIsa::Portable))
+    ->Arg(int(TRasterIsa::Sse2))
+    ->Arg(int(TRasterIsa::Avx2))
+    ->Unit(benchmark::kMicrosecond);
+
+// The per-pixel floor: one memset of as many pixels as the rasterizer writes for those quads.
+void MemsetFramePixels(benchmark::State& state)
+{
+    const TFrameQuads& q = FrameQuads();
+    std::vector<uint32_t> pixels(size_t(q.Writes));
+    uint32_t value = 0;
+    for (auto _ : state) {
+        std::memset(pixels.data(), int(value++ & 1), pixels.size() * sizeof(uint32_t));
+        benchmark::DoNotOptimize(pixels.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["px"] = double(q.Writes);
+}
+BENCHMARK(MemsetFramePixels)->Unit(benchmark::kMicrosecond);
 
 // Collects the results so the ratios can be printed once every benchmark has run.
 class TRatioReporter : public benchmark::ConsoleReporter {
@@ -99,14 +233,18 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs) {
-            Times[r.benchmark_name()] = r.GetAdjustedRealTime();
-            if (r.counters.count("allocs_per_frame"))
-                MaxAllocs = std::max(MaxAllocs, double(r.counters.at("allocs_per_frame")));
+            if (r.error_occurred)
+                continue;
+            Times[r.benchmark_name()] = r.GetAdjustedCPUTime();
+            for (const char* counter : {"allocs_per_frame", "allocs_per_tick"})
+                if (r.counters.count(counter))
+                    MaxAllocs[counter] =
+                        std::max(MaxAllocs[counter], double(r.counters.at(counter)));
         }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> Times;
-    double MaxAllocs = 0;
+    std::map<std::string, double> MaxAllocs;
 };
 
 }  // namespace
@@ -119,24 +257,42 @@ int main(int argc, char** argv)
     Headless::SetEcho(false);
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto time = [&](const char* name) {
+    // CPU time, not wall time: the machine these run on is shared, and a tick waits for nothing.
+    auto time = [&](const std::string& name) {
         auto it = reporter.Times.find(name);
         return it == reporter.Times.end() ? 0.0 : it->second;
     };
-    const double small = time("Frame/w:1024/h:768/largest:0");
-    const double big = time("Frame/w:3840/h:2160/largest:0");
-    const double bigLargest = time("Frame/w:3840/h:2160/largest:1");
-    const double smallLargest = time("Frame/w:1024/h:768/largest:1");
-    const double memset4k = time("Memset4K");
-    if (small > 0 && big > 0 && memset4k > 0) {
-        std::printf("\nratio frame 3840x2160 / frame 1024x768:  %.3f (target <= 1.2)\n", big / small);
-        if (smallLargest > 0 && bigLargest > 0)
-            std::printf("  at the largest figure:                 %.3f\n", bigLargest / smallLargest);
-        std::printf("ratio frame 3840x2160 / 4K memset:       %.3f (target <= 0.5)\n", big / memset4k);
-        if (bigLargest > 0)
-            std::printf("  at the largest figure:                 %.3f\n", bigLargest / memset4k);
-        std::printf("allocations per frame (most of any run): %.3f (target 0)\n", reporter.MaxAllocs);
-    }
+    auto ratio = [&](const char* what, double a, double b, const char* target) {
+        if (a > 0 && b > 0)
+            std::printf("%-52s %7.3f  %s\n", what, a / b, target);
+    };
+    std::printf("\nRatios (CPU time, this run):\n");
+    const double memsetPixels = time("MemsetFramePixels");
+    const std::string best = "Rasterizer/isa:" + std::to_string(int(RasterIsa()));
+    ratio(("rasterizer (" + std::string(IsaName(RasterIsa())) + ") / memset of as many pixels")
+              .c_str(),
+          time(best), memsetPixels, "(target <= 4)");
+    for (TRasterIsa isa : {TRasterIsa::Portable, TRasterIsa::Sse2, TRasterIsa::Avx2})
+        if (isa != RasterIsa())
+            ratio(("  with " + std::string(IsaName(isa)) + " spans").c_str(),
+                  time("Rasterizer/isa:" + std::to_string(int(isa))), memsetPixels, "");
+    ratio("tick 3840x2160 / tick 1024x768", time("Tick/w:3840/h:2160/lent:1"),
+          time("Tick/w:1024/h:768/lent:1"), "(target <= 1.2)");
+    ratio("  presenting by copy", time("Tick/w:3840/h:2160/lent:0"),
+          time("Tick/w:1024/h:768/lent:0"), "");
+    ratio("frame 3840x2160 / frame 1024x768", time("Frame/w:3840/h:2160/largest:0"),
+          time("Frame/w:1024/h:768/largest:0"), "(target <= 1.2)");
+    ratio("  at the largest figure", time("Frame/w:3840/h:2160/largest:1"),
+          time("Frame/w:1024/h:768/largest:1"), "");
+    ratio("frame 3840x2160 / 4K memset", time("Frame/w:3840/h:2160/largest:0"), time("Memset4K"),
+          "(target <= 0.5)");
+    ratio("  at the largest figure", time("Frame/w:3840/h:2160/largest:1"), time("Memset4K"), "");
+    if (reporter.MaxAllocs.count("allocs_per_tick"))
+        std::printf("%-52s %7.3f  (target 0)\n", "heap allocations per tick (most of any run)",
+                    reporter.MaxAllocs["allocs_per_tick"]);
+    if (reporter.MaxAllocs.count("allocs_per_frame"))
+        std::printf("%-52s %7.3f  (target 0)\n", "heap allocations per frame (most of any run)",
+                    reporter.MaxAllocs["allocs_per_frame"]);
     benchmark::Shutdown();
     return 0;
 }

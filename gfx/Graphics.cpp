@@ -28,7 +28,14 @@ void TCanvas::FillRect(const TRect& r)
     TPixelBuffer& b = *Target;
     const uint32_t pixel = ColorToPixel(BrushValue.Color());
     const TRect clipped = Intersect(r, b.Bounds());
-    RasterFillRect(b, b.Damage().Fill(clipped, pixel, b.Bounds()), pixel);
+    TDamage& damage = b.Damage();
+    // Clearing to a background that everything but the ink already holds paints only the ink,
+    // row by row: what the last frame drew, not its bounding rectangle.
+    if (damage.FillPaintsOnlyInk(clipped, pixel, b.Bounds()))
+        RasterFillRows(b, damage.InkRows(), pixel);
+    else
+        RasterFillRect(b, clipped, pixel);
+    damage.Filled(clipped, pixel, b.Bounds());
     b.DrewLocally();
 }
 
@@ -37,11 +44,9 @@ void TCanvas::Polygon(const TPoint* points, int count)
     if (count <= 0)
         return;
     TPixelBuffer& b = *Target;
-    TRect box = RasterFillPolygon(b, points, count, ColorToPixel(BrushValue.Color()));
-    const uint32_t pen = ColorToPixel(PenValue.Color());
-    for (int i = 0; i < count; ++i)
-        box = Union(box, RasterLine(b, points[i], points[(i + 1) % count], pen));
-    b.Damage().Ink(box);
+    TDamage& damage = b.Damage();
+    RasterFillPolygon(b, points, count, ColorToPixel(BrushValue.Color()), &damage);
+    RasterOutline(b, points, count, ColorToPixel(PenValue.Color()), &damage);
     b.DrewLocally();
 }
 
@@ -49,6 +54,13 @@ void TCanvas::Draw(int x, int y, TBitmap* bitmap)
 {
     TPixelBuffer& dst = *Target;
     TPixelBuffer& src = bitmap->Pixels();
-    const TRect wrote = RasterCopy(dst, x, y, src, dst.CopyRegion(x, y, src));
-    dst.CopiedFrom(x, y, src, wrote);
+    if (dst.CopyIsIncremental(x, y, src)) {
+        // Only the rows the source changed since the last copy, span by span.
+        const TRowSpans& rows = src.Damage().ChangedRows();
+        RasterCopyRows(dst, x, y, src, rows);
+        dst.Damage().ReceivedRows(rows, x, y, dst.Width());
+    } else {
+        dst.Damage().Received(RasterCopy(dst, x, y, src, src.Bounds()));
+    }
+    dst.CopiedFrom(x, y, src);
 }

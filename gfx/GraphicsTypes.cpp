@@ -2,10 +2,6 @@
 
 #include <algorithm>
 
-TRect EmptyRect() { return TRect{0, 0, 0, 0}; }
-
-bool IsEmpty(const TRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
-
 TRect Union(const TRect& a, const TRect& b)
 {
     if (IsEmpty(a))

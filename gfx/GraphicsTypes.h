@@ -19,7 +19,7 @@ struct TRect {
     int Bottom;
 };
 
-TRect EmptyRect();
-bool IsEmpty(const TRect& r);
+inline TRect EmptyRect() { return TRect{0, 0, 0, 0}; }
+inline bool IsEmpty(const TRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
 TRect Union(const TRect& a, const TRect& b);
 TRect Intersect(const TRect& a, const TRect& b);

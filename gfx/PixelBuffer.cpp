@@ -2,10 +2,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <new>
 
 uint32_t ColorToPixel(TColor color)
 {
     return ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
+}
+
+bool operator==(const TPixelView& a, const TPixelView& b)
+{
+    return a.Count == b.Count &&
+           (a.Count == 0 || std::memcmp(a.First, b.First, a.Count * sizeof(uint32_t)) == 0);
 }
 
 TPixelBuffer::TPixelBuffer()
@@ -17,12 +25,41 @@ TPixelBuffer::TPixelBuffer()
 void TPixelBuffer::Resize(int width, int height)
 {
     const int w = std::max(width, 0), h = std::max(height, 0);
-    Data.assign(size_t(w) * size_t(h), 0);
+    Own.assign(size_t(w) * size_t(h), 0);
+    Base = Own.data();
+    LentValue = false;
     WidthValue = w;
     HeightValue = h;
     DamageValue.Reset(Bounds());
     ++CopiesOut;  // whoever copied the old content must copy the new one in full
     DrewLocally();
+}
+
+void TPixelBuffer::Lend(uint32_t* pixels)
+{
+    const size_t count = size_t(WidthValue) * size_t(HeightValue);
+    if (count && pixels != Base)
+        std::memmove(pixels, Base, count * sizeof(uint32_t));
+    std::vector<uint32_t>().swap(Own);
+    Base = pixels;
+    LentValue = true;
+}
+
+void TPixelBuffer::Unlend() noexcept
+{
+    if (!LentValue)
+        return;
+    const size_t count = size_t(WidthValue) * size_t(HeightValue);
+    try {
+        Own.assign(Base, Base + count);
+    } catch (const std::bad_alloc&) {
+        WidthValue = HeightValue = 0;
+        DamageValue.Reset(Bounds());
+        ++CopiesOut;
+        DrewLocally();
+    }
+    Base = Own.data();
+    LentValue = false;
 }
 
 void TPixelBuffer::ForgetDamage()
@@ -31,16 +68,14 @@ void TPixelBuffer::ForgetDamage()
     DrewLocally();
 }
 
-TRect TPixelBuffer::CopyRegion(int x, int y, const TPixelBuffer& source) const
+bool TPixelBuffer::CopyIsIncremental(int x, int y, const TPixelBuffer& source) const
 {
-    const bool incremental = LastSourceId == source.Id && LastSourceCopy == source.CopiesOut &&
-                             LastSourceX == x && LastSourceY == y;
-    return incremental ? source.Damage().Changed() : source.Bounds();
+    return LastSourceId == source.Id && LastSourceCopy == source.CopiesOut && LastSourceX == x &&
+           LastSourceY == y;
 }
 
-void TPixelBuffer::CopiedFrom(int x, int y, TPixelBuffer& source, const TRect& wrote)
+void TPixelBuffer::CopiedFrom(int x, int y, TPixelBuffer& source)
 {
-    DamageValue.Received(wrote);
     source.DamageValue.TakeChanged();
     ++source.CopiesOut;
     LastSourceId = source.Id;

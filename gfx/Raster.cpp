@@ -4,8 +4,11 @@
 #include <cstring>
 #include <vector>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(_M_X64) || (defined(__i386__) && defined(__SSE2__))
+#define TESSARINE_RASTER_X86 1
+#include <immintrin.h>
+#else
+#define TESSARINE_RASTER_X86 0
 #endif
 
 namespace {
@@ -13,46 +16,62 @@ namespace {
 using i64 = int64_t;
 using i128 = __int128;
 
-// Walks floor(M / D) as M grows by a fixed step, exactly: q is the quotient, r the remainder in
-// [0, D). Only the start needs 128 bits; each step stays within 64.
-struct TFloorStepper {
+// Coordinates up to 2^29 in size keep every crossing's numerator under 2^62 (see TEdge::SeekFast),
+// which covers any screen with a wide margin; polygons reaching farther take the exact 128-bit
+// path. Quads need 4 edges; 16 leaves room for any polygon drawn per frame.
+constexpr i64 FastLimit = i64(1) << 29;
+constexpr int MaxFastEdges = 16;
+
+i64 FloorDiv(i64 n, i64 d, i64& rem)
+{
+    i64 q = n / d, r = n % d;
+    if (r < 0) {
+        r += d;
+        q -= 1;
+    }
+    rem = r;
+    return q;
+}
+
+// Walks Q = floor(M / D) as M grows by a fixed step, exactly: R is the remainder in [0, D).
+// Only the start divides; each step adds.
+struct TStepper {
     i64 Q = 0, R = 0, D = 1, StepQ = 0, StepR = 0;
 
+    // The start in 64 bits when M fits them (any M the fast paths produce), else in 128.
     void Start(i128 m, i64 d, i64 step)
     {
         D = d;
-        i128 q = m / d, r = m % d;
-        if (r < 0) {
-            r += d;
-            q -= 1;
+        if (m >= INT64_MIN && m <= INT64_MAX) {
+            Q = FloorDiv(i64(m), d, R);
+        } else {
+            i128 q = m / d, r = m % d;
+            if (r < 0) {
+                r += d;
+                q -= 1;
+            }
+            Q = i64(q);
+            R = i64(r);
         }
-        Q = i64(q);
-        R = i64(r);
-        StepQ = step / d;
-        StepR = step % d;
-        if (StepR < 0) {
-            StepR += d;
-            StepQ -= 1;
-        }
+        StepQ = FloorDiv(step, d, StepR);
     }
+    // Without a branch (conditional moves): along an edge the carry comes as often as not.
     void Next()
     {
-        Q += StepQ;
-        R += StepR;
-        if (R >= D) {
-            R -= D;
-            Q += 1;
-        }
+        const i64 r = R + StepR, over = r - D;
+        const bool carry = over >= 0;
+        R = carry ? over : r;
+        Q += carry ? StepQ + 1 : StepQ;
     }
 };
 
-// One polygon edge, oriented downward, active on rows Top..Bottom-1. X tracks the first pixel
-// whose centre is at or right of the crossing: ceil(x - 1/2) = -floor(-(x - 1/2)).
+// One polygon edge, oriented downward, active on rows Top..Bottom-1. Its crossing of row py is
+// the first pixel whose centre is at or right of the edge: ceil(x - 1/2) = -floor(-(x - 1/2)),
+// with x - 1/2 = N / D, D = 2 DY and N = (2 X0 - 1) DY + (2 (py - Y0) + 1) DX. A stepper over
+// -N gives -crossing as its Q.
 struct TEdge {
     i64 Top, Bottom;
     i64 X0, Y0, DX, DY;
-    TFloorStepper Neg;
-    i64 CurrentRow;
 
     void Init(TPoint a, TPoint b)
     {
@@ -64,48 +83,41 @@ struct TEdge {
         Y0 = a.Y;
         DX = i64(b.X) - a.X;
         DY = i64(b.Y) - a.Y;
-        CurrentRow = Top - 1;
     }
-    // x - 1/2 at row py is N / D with D = 2 DY and N = (2 X0 - 1) DY + (2 (py - Y0) + 1) DX.
-    void Seek(i64 py)
+    // With |X|, |Y| <= FastLimit = 2^29 and py within the edge's rows: |2 X0 - 1| DY <= 2^60 + 2^30
+    // and |2 (py - Y0) + 1| |DX| <= (2^31 + 1) 2^30, so N and every step stay far inside 64 bits.
+    // A division costs as much as a few rows here, so an edge that starts on the buffer (py = Y0,
+    // the usual case) takes its start from the step's one division:
+    // with DX = qd DY + rd (0 <= rd < DY), -N = K DY - rd where K = 1 - 2 X0 - qd, and
+    // floor((K DY - rd) / 2 DY) = floor(K / 2) - (K even and rd > 0), as rd / 2 DY < 1/2.
+    TStepper SeekFast(i64 py) const
     {
-        const i64 d = 2 * DY;
-        const i128 n = i128(2 * X0 - 1) * DY + i128(2 * (py - Y0) + 1) * DX;
-        Neg.Start(-n, d, -2 * DX);
-        CurrentRow = py;
-    }
-    i64 Crossing(i64 py)
-    {
-        if (py != CurrentRow + 1 || CurrentRow < Top)
-            Seek(py);
-        else {
-            Neg.Next();
-            CurrentRow = py;
+        TStepper s;
+        s.D = 2 * DY;
+        i64 rd;
+        const i64 qd = FloorDiv(DX, DY, rd);
+        // floor(-2 DX / 2 DY) = -qd - (rd > 0), remainder doubled.
+        s.StepQ = -qd - (rd > 0);
+        s.StepR = rd > 0 ? 2 * (DY - rd) : 0;
+        if (py == Y0) {
+            const i64 k = 1 - 2 * X0 - qd;
+            s.Q = (k >> 1) - ((k & 1) == 0 && rd > 0);
+            s.R = k * DY - rd - s.Q * s.D;
+        } else {
+            const i64 n = (2 * X0 - 1) * DY + (2 * (py - Y0) + 1) * DX;
+            s.Q = FloorDiv(-n, s.D, s.R);
         }
-        return -Neg.Q;
+        return s;
+    }
+    // Any coordinates: N in 128 bits.
+    TStepper SeekExact(i64 py) const
+    {
+        TStepper s;
+        const i128 n = i128(2 * X0 - 1) * DY + i128(2 * (py - Y0) + 1) * DX;
+        s.Start(-n, 2 * DY, -2 * DX);
+        return s;
     }
 };
-
-// Spans are most of a frame's work: four pixels a store where the processor has SSE2 (every
-// x86-64 does), which the compiler does not do by itself at -O2.
-void FillPixels(uint32_t* p, i64 n, uint32_t pixel)
-{
-#ifdef __SSE2__
-    const __m128i four = _mm_set1_epi32(int(pixel));
-    for (; n >= 4; n -= 4, p += 4)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), four);
-#endif
-    for (; n > 0; --n)
-        *p++ = pixel;
-}
-
-void FillSpan(uint32_t* row, i64 from, i64 to, i64 width, uint32_t pixel)
-{
-    from = std::max<i64>(from, 0);
-    to = std::min<i64>(to, width);
-    if (from < to)
-        FillPixels(row + from, to - from, pixel);
-}
 
 TRect ClippedBox(const TPixelBuffer& buffer, i64 left, i64 top, i64 right, i64 bottom)
 {
@@ -118,105 +130,283 @@ TRect ClippedBox(const TPixelBuffer& buffer, i64 left, i64 top, i64 right, i64 b
     return TRect{int(left), int(top), int(right), int(bottom)};
 }
 
-void Plot(TPixelBuffer& buffer, i64 x, i64 y, uint32_t pixel)
+// The row loops, once per instruction set.
+namespace portable {
+#define TESSARINE_RASTER_STORES 0
+#include "gfx/RasterRows.inc"
+#undef TESSARINE_RASTER_STORES
+}  // namespace portable
+
+#if TESSARINE_RASTER_X86
+namespace sse2 {
+#define TESSARINE_RASTER_STORES 1
+#include "gfx/RasterRows.inc"
+#undef TESSARINE_RASTER_STORES
+}  // namespace sse2
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+namespace avx2 {
+#define TESSARINE_RASTER_STORES 2
+#include "gfx/RasterRows.inc"
+#undef TESSARINE_RASTER_STORES
+}  // namespace avx2
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif
+
+struct TKernels {
+    void (*FillRect)(TPixelBuffer&, const TRect&, uint32_t);
+    void (*FillRows)(TPixelBuffer&, const TRowSpans&, uint32_t);
+    void (*FillPolygonFast)(TPixelBuffer&, TEdge*, int, int, int, uint32_t, TDamage*);
+    void (*FillPixels)(uint32_t*, int64_t, uint32_t);
+    void (*DrawLineFast)(TPixelBuffer&, TPoint, TPoint, uint32_t, TDamage*);
+    void (*DrawOutlineFast)(TPixelBuffer&, const TPoint*, int, uint32_t, TDamage*);
+};
+
+const TKernels PortableKernels = {portable::FillRect,        portable::FillRows,
+                                  portable::FillPolygonFast, portable::FillPixels,
+                                  portable::DrawLineFast,    portable::DrawOutlineFast};
+#if TESSARINE_RASTER_X86
+const TKernels Sse2Kernels = {sse2::FillRect,   sse2::FillRows,     sse2::FillPolygonFast,
+                              sse2::FillPixels, sse2::DrawLineFast, sse2::DrawOutlineFast};
+const TKernels Avx2Kernels = {avx2::FillRect,   avx2::FillRows,     avx2::FillPolygonFast,
+                              avx2::FillPixels, avx2::DrawLineFast, avx2::DrawOutlineFast};
+#endif
+
+TRasterIsa BestIsa()
 {
-    if (x >= 0 && x < buffer.Width() && y >= 0 && y < buffer.Height())
-        buffer.Row(int(y))[x] = pixel;
+#if TESSARINE_RASTER_X86
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+        return TRasterIsa::Avx2;
+    return TRasterIsa::Sse2;
+#else
+    return TRasterIsa::Portable;
+#endif
+}
+
+// A drawing before this is set (from another file's static initialiser) gets the plain loops.
+TRasterIsa CurrentIsa = BestIsa();
+const TKernels* Current = nullptr;
+
+const TKernels& Kernels()
+{
+    if (!Current) {
+        switch (CurrentIsa) {
+#if TESSARINE_RASTER_X86
+        case TRasterIsa::Avx2: Current = &Avx2Kernels; break;
+        case TRasterIsa::Sse2: Current = &Sse2Kernels; break;
+#endif
+        default: Current = &PortableKernels; break;
+        }
+    }
+    return *Current;
+}
+
+bool FitsFastPath(const TPoint* points, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (points[i].X < -FastLimit || points[i].X > FastLimit || points[i].Y < -FastLimit ||
+            points[i].Y > FastLimit)
+            return false;
+    return true;
+}
+
+// Any polygon, every crossing's start in 128 bits: the edges are visited row by row, each
+// stepping on from the row before or seeking afresh.
+void FillPolygonExact(TPixelBuffer& buffer, const TPoint* points, int count, const TRect& box,
+                      uint32_t pixel, TDamage* ink)
+{
+    struct TActive {
+        TEdge Edge;
+        TStepper Step;
+        i64 Row;
+    };
+    // Only far-off or many-cornered polygons come here; they are not drawn per frame.
+    std::vector<TActive> edges;
+    edges.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const TPoint a = points[i], b = points[(i + 1) % count];
+        if (a.Y == b.Y)
+            continue;
+        TActive e;
+        e.Edge.Init(a, b);
+        e.Row = e.Edge.Top - 1;
+        edges.push_back(e);
+    }
+    std::vector<i64> xs(edges.size());
+    const TKernels& k = Kernels();
+    const i64 width = buffer.Width();
+    for (i64 py = box.Top; py < box.Bottom; ++py) {
+        size_t n = 0;
+        for (TActive& e : edges) {
+            if (py < e.Edge.Top || py >= e.Edge.Bottom)
+                continue;
+            if (py != e.Row + 1 || e.Row < e.Edge.Top)
+                e.Step = e.Edge.SeekExact(py);
+            else
+                e.Step.Next();
+            e.Row = py;
+            const i64 x = -e.Step.Q;
+            size_t j = n++;
+            for (; j > 0 && xs[j - 1] > x; --j)
+                xs[j] = xs[j - 1];
+            xs[j] = x;
+        }
+        uint32_t* row = buffer.Row(int(py));
+        i64 first = width, last = 0;
+        for (size_t j = 0; j + 1 < n; j += 2) {
+            const i64 from = std::max<i64>(xs[j], 0), to = std::min<i64>(xs[j + 1], width);
+            if (from < to) {
+                k.FillPixels(row + from, to - from, pixel);
+                first = std::min(first, from);
+                last = to;
+            }
+        }
+        if (ink && first < last)
+            ink->InkSpan(int(py), int(first), int(last));
+    }
 }
 
 }  // namespace
 
+bool RasterIsaAvailable(TRasterIsa isa)
+{
+    switch (isa) {
+    case TRasterIsa::Portable: return true;
+    case TRasterIsa::Sse2: return TESSARINE_RASTER_X86;
+    case TRasterIsa::Avx2: return BestIsa() == TRasterIsa::Avx2;
+    }
+    return false;
+}
+
+TRasterIsa RasterIsa() { return CurrentIsa; }
+
+void SetRasterIsa(TRasterIsa isa)
+{
+    if (!RasterIsaAvailable(isa))
+        return;
+    CurrentIsa = isa;
+    Current = nullptr;
+}
+
 TRect RasterFillRect(TPixelBuffer& buffer, const TRect& r, uint32_t pixel)
 {
     const TRect c = Intersect(r, buffer.Bounds());
-    for (int y = c.Top; y < c.Bottom; ++y)
-        FillSpan(buffer.Row(y), c.Left, c.Right, buffer.Width(), pixel);
+    if (!IsEmpty(c))
+        Kernels().FillRect(buffer, c, pixel);
     return c;
 }
 
-TRect RasterFillPolygon(TPixelBuffer& buffer, const TPoint* points, int count, uint32_t pixel)
+void RasterFillRows(TPixelBuffer& buffer, const TRowSpans& rows, uint32_t pixel)
+{
+    Kernels().FillRows(buffer, rows, pixel);
+}
+
+TRect RasterFillPolygon(TPixelBuffer& buffer, const TPoint* points, int count, uint32_t pixel,
+                        TDamage* ink)
 {
     if (count < 3 || buffer.Width() == 0 || buffer.Height() == 0)
         return EmptyRect();
-    // A quad needs no heap; larger polygons are not drawn per frame.
-    TEdge small[8];
-    std::vector<TEdge> large;
-    TEdge* edges = small;
-    if (count > 8) {
-        large.resize(size_t(count));
-        edges = large.data();
-    }
-    int edgeCount = 0;
     i64 minX = points[0].X, maxX = points[0].X, minY = points[0].Y, maxY = points[0].Y;
-    for (int i = 0; i < count; ++i) {
-        const TPoint a = points[i], b = points[(i + 1) % count];
-        minX = std::min<i64>(minX, a.X);
-        maxX = std::max<i64>(maxX, a.X);
-        minY = std::min<i64>(minY, a.Y);
-        maxY = std::max<i64>(maxY, a.Y);
-        if (a.Y != b.Y)
-            edges[edgeCount++].Init(a, b);
+    for (int i = 1; i < count; ++i) {
+        minX = std::min<i64>(minX, points[i].X);
+        maxX = std::max<i64>(maxX, points[i].X);
+        minY = std::min<i64>(minY, points[i].Y);
+        maxY = std::max<i64>(maxY, points[i].Y);
     }
     const TRect box = ClippedBox(buffer, minX, minY, maxX + 1, maxY + 1);
     if (IsEmpty(box))
         return box;
-    i64 smallX[8];
-    std::vector<i64> largeX;
-    i64* xs = smallX;
-    if (edgeCount > 8) {
-        largeX.resize(size_t(edgeCount));
-        xs = largeX.data();
-    }
-    for (i64 py = box.Top; py < box.Bottom; ++py) {
-        int n = 0;
-        for (int e = 0; e < edgeCount; ++e) {
-            if (py < edges[e].Top || py >= edges[e].Bottom)
-                continue;
-            const i64 x = edges[e].Crossing(py);
-            int k = n++;
-            for (; k > 0 && xs[k - 1] > x; --k)
-                xs[k] = xs[k - 1];
-            xs[k] = x;
+    if (count <= MaxFastEdges && FitsFastPath(points, count)) {
+        TEdge edges[MaxFastEdges];
+        int edgeCount = 0;
+        for (int i = 0; i < count; ++i) {
+            const TPoint a = points[i], b = points[(i + 1) % count];
+            if (a.Y != b.Y)
+                edges[edgeCount++].Init(a, b);
         }
-        uint32_t* row = buffer.Row(int(py));
-        for (int k = 0; k + 1 < n; k += 2)
-            FillSpan(row, xs[k], xs[k + 1], buffer.Width(), pixel);
+        Kernels().FillPolygonFast(buffer, edges, edgeCount, box.Top, box.Bottom, pixel, ink);
+    } else {
+        FillPolygonExact(buffer, points, count, box, pixel, ink);
     }
     return box;
 }
 
-TRect RasterLine(TPixelBuffer& buffer, TPoint a, TPoint b, uint32_t pixel)
+namespace {
+
+// A segment reaching beyond the fast path's range, one pixel a step: minor(t) = floor((2 (t -
+// major0) dMinor + 2 minor0 dMajor + dMajor) / (2 dMajor)), started in 128 bits when it must be.
+void DrawLineExact(TPixelBuffer& buffer, TPoint a, TPoint b, uint32_t pixel, TDamage* ink)
 {
     const i64 adx = i64(b.X) - a.X, ady = i64(b.Y) - a.Y;
     const bool xMajor = (adx < 0 ? -adx : adx) >= (ady < 0 ? -ady : ady);
-    // Walk along the major axis in increasing order, so the pixels do not depend on the
-    // direction of the segment. The minor coordinate is rounded half up, exactly.
     if (xMajor ? a.X > b.X : a.Y > b.Y)
         std::swap(a, b);
     const i64 major0 = xMajor ? a.X : a.Y, major1 = xMajor ? b.X : b.Y;
     const i64 minor0 = xMajor ? a.Y : a.X;
     const i64 dMajor = major1 - major0, dMinor = (xMajor ? i64(b.Y) - a.Y : i64(b.X) - a.X);
     const i64 limit = xMajor ? buffer.Width() : buffer.Height();
+    const i64 minorLimit = xMajor ? buffer.Height() : buffer.Width();
+    const i64 from = std::max<i64>(major0, 0), to = std::min<i64>(major1, limit - 1);
+    if (dMajor == 0) {
+        if (a.X >= 0 && a.X < buffer.Width() && a.Y >= 0 && a.Y < buffer.Height()) {
+            buffer.Row(a.Y)[a.X] = pixel;
+            if (ink)
+                ink->InkSpan(a.Y, a.X, a.X + 1);
+        }
+        return;
+    }
+    if (from > to)
+        return;
+    TStepper s;
+    s.Start(i128(2) * (from - major0) * dMinor + i128(2) * minor0 * dMajor + dMajor, 2 * dMajor,
+            2 * dMinor);
+    for (i64 t = from; t <= to; ++t, s.Next()) {
+        if (uint64_t(s.Q) >= uint64_t(minorLimit))
+            continue;
+        const i64 x = xMajor ? t : s.Q, y = xMajor ? s.Q : t;
+        buffer.Row(int(y))[x] = pixel;
+        if (ink)
+            ink->InkSpan(int(y), int(x), int(x) + 1);
+    }
+}
+
+}  // namespace
+
+TRect RasterLine(TPixelBuffer& buffer, TPoint a, TPoint b, uint32_t pixel, TDamage* ink)
+{
     const TRect box = ClippedBox(buffer, std::min(a.X, b.X), std::min(a.Y, b.Y),
                                  i64(std::max(a.X, b.X)) + 1, i64(std::max(a.Y, b.Y)) + 1);
     if (IsEmpty(box))
         return box;
-    const i64 from = std::max<i64>(major0, 0), to = std::min<i64>(major1, limit - 1);
-    if (dMajor == 0) {
-        Plot(buffer, a.X, a.Y, pixel);
-        return box;
-    }
-    // minor(t) = floor((2 (t - major0) dMinor + 2 minor0 dMajor + dMajor) / (2 dMajor)).
-    TFloorStepper s;
-    s.Start(i128(2) * (from - major0) * dMinor + i128(2) * minor0 * dMajor + dMajor, 2 * dMajor,
-            2 * dMinor);
-    for (i64 t = from; t <= to; ++t, s.Next()) {
-        if (xMajor)
-            Plot(buffer, t, s.Q, pixel);
-        else
-            Plot(buffer, s.Q, t, pixel);
-    }
+    const TPoint ends[] = {a, b};
+    if (FitsFastPath(ends, 2))
+        Kernels().DrawLineFast(buffer, a, b, pixel, ink);
+    else
+        DrawLineExact(buffer, a, b, pixel, ink);
     return box;
+}
+
+void RasterOutline(TPixelBuffer& buffer, const TPoint* points, int count, uint32_t pixel,
+                   TDamage* ink)
+{
+    if (count <= 0 || buffer.Width() == 0 || buffer.Height() == 0)
+        return;
+    if (FitsFastPath(points, count)) {
+        Kernels().DrawOutlineFast(buffer, points, count, pixel, ink);
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        RasterLine(buffer, points[i], points[(i + 1) % count], pixel, ink);
 }
 
 TRect RasterCopy(TPixelBuffer& dst, int x, int y, const TPixelBuffer& src, const TRect& from)
@@ -232,4 +422,19 @@ TRect RasterCopy(TPixelBuffer& dst, int x, int y, const TPixelBuffer& src, const
         std::memcpy(dst.Row(row) + d.Left, in, size_t(d.Right - d.Left) * sizeof(uint32_t));
     }
     return d;
+}
+
+void RasterCopyRows(TPixelBuffer& dst, int x, int y, const TPixelBuffer& src, const TRowSpans& rows)
+{
+    const i64 top = std::max<i64>({i64(rows.Top()), 0, -i64(y)});
+    const i64 bottom = std::min<i64>({i64(rows.Bottom()), src.Height(), i64(dst.Height()) - y});
+    for (i64 row = top; row < bottom; ++row) {
+        const TSpan& span = rows.Row(int(row));
+        // The span within the source, then where it lands within the destination.
+        const i64 left = std::max<i64>({i64(span.Left), 0, -i64(x)});
+        const i64 right = std::min<i64>({i64(span.Right), src.Width(), i64(dst.Width()) - x});
+        if (left < right)
+            std::memcpy(dst.Row(int(row + y)) + (left + x), src.Row(int(row)) + left,
+                        size_t(right - left) * sizeof(uint32_t));
+    }
 }

@@ -8,14 +8,17 @@
 // - only the x11 and wayland video drivers, so no display means a clear start-up error;
 // - the screen size: the primary display's, the own window's client area or the given window's,
 //   reported to the form whenever it changes;
-// - the millisecond clock the portable scheduling runs on, and waiting for events between turns;
+// - the millisecond clock the portable scheduling runs on, and waiting for events between turns
+//   (on X11 with one poll on the connection);
 // - Esc, Return, Space, Backspace, Tab, letters and digits as virtual-key codes, with
 //   Shift/Ctrl/Alt (other keys are not dispatched);
 // - mouse moves with the held buttons, button presses;
 // - close requests from the window manager, SIGINT and SIGTERM (SDL posts them as quit events);
 //   while a message box is up they end the process at once, and the box with it;
-// - presenting only the part of the window that changed (the whole after an expose); a window
-//   that cannot be drawn on fails the start-up, and fails the run if that happens later;
+// - presenting only the rows and spans of the window that changed (the whole after an expose):
+//   on X11 through a shared-memory image that is the window's pixels (platform/sdl/X11Screen),
+//   elsewhere by copying the changed rectangles into SDL's window surface; a window that cannot
+//   be drawn on fails the start-up, and fails the run if that happens later;
 // - a display that goes away: Xlib reports it and the process exits with 1, without hanging;
 // - exception messages on standard error and, when a display is up and the window is the
 //   program's own, in a message box.
@@ -36,6 +39,7 @@
 #include "platform/Forms.h"
 #include "platform/Keys.h"
 #include "platform/sdl/SdlX11.h"
+#include "platform/sdl/X11Screen.h"
 
 namespace {
 
@@ -49,6 +53,8 @@ struct TSdlState {
     // The program's screen: the area its window covers (on the display, for a full-screen one).
     SDL_Rect Screen;
     uint64_t ForeignWindow;
+    // The X server cannot share an image with us: present through SDL's surface.
+    bool NoSharedImage;
 };
 
 // Trivially destructible, so it outlives every static destructor that may still call in.
@@ -91,13 +97,11 @@ TShiftState ShiftState(Uint32 buttons)
     return s;
 }
 
-// Copies what changed in the form's window pixels to the window surface and shows it.
-void PresentChanges()
+// Copies the changed rectangles of the form's window pixels into SDL's window surface and shows
+// them: the way where the window's pixels cannot be the screen's image.
+void PresentThroughSurface(TPixelBuffer& pixels)
 {
-    if (!Sdl.Window || !Sdl.Form || !Sdl.Form->Visible())
-        return;
-    TPixelBuffer& pixels = Sdl.Form->WindowPixels();
-    if (!Sdl.NeedFullUpdate && IsEmpty(pixels.Damage().Changed()))
+    if (!Sdl.NeedFullUpdate && pixels.Damage().ChangedRows().IsEmpty())
         return;
     SDL_Surface* surface = SDL_GetWindowSurface(Sdl.Window);
     if (!surface) {
@@ -106,29 +110,58 @@ void PresentChanges()
             return;
         throw EOutOfResources(std::string("cannot draw on the window any more: ") + SDL_GetError());
     }
-    const TRect changed = pixels.Damage().TakeChanged();
-    TRect area = Sdl.NeedFullUpdate ? pixels.Bounds() : changed;
-    area = Intersect(area, TRect{0, 0, surface->w, surface->h});
-    if (IsEmpty(area)) {
+    TRect rects[32];
+    int count;
+    if (Sdl.NeedFullUpdate) {
+        pixels.Damage().TakeChanged();
+        rects[0] = pixels.Bounds();
+        count = 1;
+    } else {
+        count = pixels.Damage().TakeChangedRects(rects, 32);
+    }
+    SDL_Rect shown[32];
+    int n = 0;
+    if (SDL_MUSTLOCK(surface))
+        SDL_LockSurface(surface);
+    for (int i = 0; i < count; ++i) {
+        const TRect area = Intersect(rects[i], TRect{0, 0, surface->w, surface->h});
+        if (IsEmpty(area))
+            continue;
+        auto* dst = static_cast<Uint8*>(surface->pixels) + area.Top * surface->pitch +
+                    area.Left * surface->format->BytesPerPixel;
+        SDL_ConvertPixels(area.Right - area.Left, area.Bottom - area.Top, SDL_PIXELFORMAT_RGB888,
+                          pixels.Row(area.Top) + area.Left, pixels.Width() * 4,
+                          surface->format->format, dst, surface->pitch);
+        shown[n++] = SDL_Rect{area.Left, area.Top, area.Right - area.Left, area.Bottom - area.Top};
+    }
+    if (SDL_MUSTLOCK(surface))
+        SDL_UnlockSurface(surface);
+    if (Sdl.NeedFullUpdate)
+        SDL_UpdateWindowSurface(Sdl.Window);
+    else if (n)
+        SDL_UpdateWindowSurfaceRects(Sdl.Window, shown, n);
+    Sdl.NeedFullUpdate = false;
+}
+
+// Shows what changed in the form's window pixels.
+void PresentChanges()
+{
+    if (!Sdl.Window || !Sdl.Form || !Sdl.Form->Visible())
+        return;
+    TPixelBuffer& pixels = Sdl.Form->WindowPixels();
+    // On X11 the window's pixels become the screen's image, again after they were resized.
+    if (!Sdl.NoSharedImage && !X11Screen::Attached(pixels)) {
+        if (X11Screen::Attach(pixels))
+            Sdl.NeedFullUpdate = true;
+        else
+            Sdl.NoSharedImage = true;
+    }
+    if (X11Screen::Attached(pixels)) {
+        X11Screen::Present(pixels, Sdl.NeedFullUpdate);
         Sdl.NeedFullUpdate = false;
         return;
     }
-    if (SDL_MUSTLOCK(surface))
-        SDL_LockSurface(surface);
-    auto* dst = static_cast<Uint8*>(surface->pixels) + area.Top * surface->pitch +
-                area.Left * surface->format->BytesPerPixel;
-    const uint32_t* src = pixels.Row(area.Top) + area.Left;
-    SDL_ConvertPixels(area.Right - area.Left, area.Bottom - area.Top, SDL_PIXELFORMAT_RGB888, src,
-                      pixels.Width() * 4, surface->format->format, dst, surface->pitch);
-    if (SDL_MUSTLOCK(surface))
-        SDL_UnlockSurface(surface);
-    if (Sdl.NeedFullUpdate) {
-        SDL_UpdateWindowSurface(Sdl.Window);
-    } else {
-        SDL_Rect r{area.Left, area.Top, area.Right - area.Left, area.Bottom - area.Top};
-        SDL_UpdateWindowSurfaceRects(Sdl.Window, &r, 1);
-    }
-    Sdl.NeedFullUpdate = false;
+    PresentThroughSurface(pixels);
 }
 
 THostWindow Mode() { return Application->HostSettings().Window; }
@@ -384,6 +417,7 @@ void Shutdown()
 {
     if (Sdl.Exiting)
         return;
+    X11Screen::Close();
     if (Sdl.Window) {
         SDL_DestroyWindow(Sdl.Window);
         SdlX11::Sync();
@@ -435,6 +469,8 @@ void CreateWindow(TForm& form)
     // fails the start-up here, before anything is shown.
     if (!SDL_GetWindowSurface(Sdl.Window))
         throw EOutOfResources(std::string("cannot draw on the window: ") + SDL_GetError());
+    // Where the X server shares an image with us, it becomes the window's pixels.
+    Sdl.NoSharedImage = !X11Screen::Open(Sdl.Window);
 }
 
 void ShowWindow(TForm& form)
@@ -472,6 +508,8 @@ void DestroyWindow(TForm& form)
     Sdl.Form = nullptr;
     if (Sdl.Exiting)
         return;
+    X11Screen::Detach(form.WindowPixels());
+    X11Screen::Close();
     if (Sdl.Window) {
         SDL_DestroyWindow(Sdl.Window);
         SdlX11::Sync();
@@ -500,6 +538,13 @@ bool RunsLoop() { return true; }
 
 void WaitForEvents(int ms)
 {
+    // On X11 one poll on the connection: SDL's own wait reads the connection three times over,
+    // a dozen system calls a turn and most of what an idle turn costs. What arrives is read by
+    // the next turn's SDL_PollEvent; a signal ends the poll early, as it ends SDL's.
+    if (ms >= 0 && SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+        return;
+    if (ms >= 0 && X11Screen::WaitForInput(ms))
+        return;
     // Without an event argument SDL only waits; the event stays queued for the next turn.
     if (ms < 0)
         SDL_WaitEvent(nullptr);

@@ -31,7 +31,8 @@ start_x() {
     local screen=${1:-1024x768x24}
     shift || true
     # -displayfd lets the server pick a free display, so parallel runs do not collide.
-    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp "$@" 3>"$work/display" 2>"$work/xvfb.log" &
+    # shellcheck disable=SC2086 # XVFB_EXTRA holds separate arguments
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp "$@" ${XVFB_EXTRA:-} 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     for _ in $(seq 100); do
         [ -s "$work/display" ] && break
@@ -333,7 +334,9 @@ display-gone)
     [ "$code" != timeout ] || fail "the program hung after the display went away"
     [ "$code" != 0 ] || fail "losing the display was reported as success"
     ;;
-same-frames)
+same-frames|same-frames-no-shm)
+    # Without MIT-SHM the program presents through SDL's window surface instead of a shared image.
+    [ "$case_name" = same-frames-no-shm ] && XVFB_EXTRA="-extension MIT-SHM"
     # With the pointer on the centre the figure stands still in the pose of the first few
     # frames; the window must show exactly what the headless backend draws for that pose.
     [ -x "$replay" ] || fail "needs tessarine-replay"

@@ -1,0 +1,33 @@
+#pragma once
+#include <SDL.h>
+
+#include "gfx/PixelBuffer.h"
+
+// What the SDL host does on an X server by itself, where SDL's general path costs more than a
+// whole frame: the window's pixels as an X shared-memory image, so that presenting is sending the
+// changed rectangles (no copy, no conversion, no round trip to the server), and waiting for input
+// with one poll on the connection. Without X11 (Wayland, or a build without Xlib) every call
+// reports false and the host takes SDL's way.
+namespace X11Screen {
+// Finds the X connection under the SDL window; false when the window is not on X11.
+bool Open(SDL_Window* window);
+// Gives everything up (the image included; its pixels must have been detached).
+void Close();
+
+// Makes pixels the shared image of the window: the server has MIT-SHM, accepts the segment (a
+// remote one does not) and its visual stores 0x00RRGGBB in 32 bits. False when it cannot; pixels
+// are then as they were.
+bool Attach(TPixelBuffer& pixels);
+// True while pixels are the image, at its size.
+bool Attached(const TPixelBuffer& pixels);
+// Sends what changed in pixels (everything when all is true), without waiting for the server. A
+// rectangle the server reads while the next frame is drawn can show part of that frame early;
+// the frame's own rectangles follow, so the screen always settles on the window's pixels.
+void Present(TPixelBuffer& pixels, bool all);
+// pixels go back to memory of their own; the image is freed.
+void Detach(TPixelBuffer& pixels);
+
+// Waits for input on the X connection for up to ms milliseconds (no wait when events are already
+// queued); false when there is no X connection.
+bool WaitForInput(int ms);
+}  // namespace X11Screen
