@@ -12,6 +12,9 @@ declare -A groups=(
     # The native test suite: unit, end-to-end under Xvfb, sanitizers, fuzzing, benchmarks.
     [test]="libgtest-dev libbenchmark-dev libmpfr-dev libx11-dev xvfb xauth xdotool x11-apps
             imagemagick clang libclang-rt-14-dev desktop-file-utils"
+    # The cross builds `make test` checks against native: ARM64 (run under qemu) and
+    # WebAssembly (Debian's emscripten, run under node).
+    [cross]="g++-aarch64-linux-gnu qemu-user emscripten"
 )
 
 missing=()
@@ -25,6 +28,12 @@ for group in "${@:-run}"; do
             missing+=("$p")
         fi
     done
+done
+# Any node will do (one from outside Debian may be installed under another package name).
+for group in "${@:-run}"; do
+    if [ "$group" = cross ] && ! command -v node > /dev/null; then
+        missing+=(nodejs)
+    fi
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
