@@ -1,17 +1,25 @@
 # The two commands of the README:
 #   make run    builds and starts Tessarine
 #   make test   builds everything and runs every test (unit, end-to-end, sanitized, fuzz smoke,
-#               the browser page in Chromium, and the Windows build under wine)
-# and a few more: make bench, make cpu, make fuzz, make soak, make install PREFIX=..., make windows (the
-# Windows programs in build/windows), make web (the browser page in build/web) and make serve
+#               the browser page in Chromium, the Windows build under wine, and the cross
+#               builds' replays against native)
+# and a few more: make bench, make cpu, make fuzz, make soak, make check-trig, make arm64,
+# make wasm, make install PREFIX=..., make windows (the Windows programs in build/windows),
+# make web (the browser page in build/web) and make serve
 
 JOBS ?= $(shell nproc)
 BUILD := build/release
 ASAN := build/asan
 FUZZ := build/fuzz
+SOFT := build/soft
+ARM64 := build/arm64
+WASM := build/wasm
 PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
 SOAK_TICKS ?= 1000000
+FUZZ_TARGET ?= form
+# emscripten's linker runs JavaScript that needs Debian's node modules (acorn).
+EMENV := NODE_PATH=/usr/share/nodejs
 
 RUNBUILD := build/run
 WEBBUILD := build/web-cmake
@@ -24,7 +32,8 @@ WINBUILD := build/windows
 export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
 
 .PHONY: run test build windows bootstrap bootstrap-test bootstrap-web bootstrap-windows web serve \
-        web-test-deps unit e2e asan fuzz-smoke fuzz soak bench cpu install clean
+        web-test-deps unit e2e asan fuzz-smoke fuzz soak bench cpu install clean \
+        bootstrap-cross soft arm64 wasm cross check-trig
 
 # Running needs only the compiler, CMake and SDL2; the test toolchains come with `make test`.
 bootstrap:
@@ -38,6 +47,9 @@ bootstrap-windows:
 
 bootstrap-web:
 	@scripts/bootstrap.sh web
+
+bootstrap-cross:
+	@scripts/bootstrap.sh run test cross
 
 run: bootstrap
 	cmake -S . -B $(RUNBUILD) -DCMAKE_BUILD_TYPE=Release -DTESSARINE_TESTS=OFF \
@@ -65,7 +77,7 @@ windows: bootstrap-windows
 # programs of make windows.
 test: web web-test-deps windows build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	$(MAKE) --no-print-directory asan fuzz-smoke
+	$(MAKE) --no-print-directory asan fuzz-smoke cross
 
 asan: bootstrap-test
 	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DTESSARINE_WERROR=ON -DTESSARINE_SANITIZE=ON \
@@ -83,13 +95,47 @@ fuzz-smoke: $(FUZZ)/Makefile
 
 fuzz: $(FUZZ)/Makefile
 	cmake --build $(FUZZ) -j $(JOBS)
-	scripts/fuzz.sh $(FUZZ) $(FUZZ_SECONDS)
+	scripts/fuzz.sh $(FUZZ) $(FUZZ_SECONDS) $(FUZZ_TARGET)
+
+# The software extended type forced on x86-64: the whole unit suite and the replay tool on it.
+soft: bootstrap-test
+	cmake -S . -B $(SOFT) -DCMAKE_BUILD_TYPE=Release -DTESSARINE_WERROR=ON -DTESSARINE_SOFT_EXTENDED=ON \
+	      -DTESSARINE_SDL=OFF
+	cmake --build $(SOFT) -j $(JOBS)
+
+# tessarine-replay for ARM64 Linux (static; run it with qemu-aarch64) and for WebAssembly
+# (node build/wasm/tools/tessarine-replay.js SCRIPT).
+arm64: bootstrap-cross
+	cmake -S . -B $(ARM64) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/aarch64-linux-gnu.cmake \
+	      -DCMAKE_BUILD_TYPE=Release -DTESSARINE_WERROR=ON -DTESSARINE_SDL=OFF -DTESSARINE_TESTS=OFF \
+	      -DTESSARINE_BENCH=OFF
+	cmake --build $(ARM64) -j $(JOBS) --target tessarine-replay
+
+wasm: bootstrap-cross
+	$(EMENV) cmake -S . -B $(WASM) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/wasm32-emscripten.cmake \
+	      -DCMAKE_BUILD_TYPE=Release -DTESSARINE_WERROR=ON -DTESSARINE_SDL=OFF -DTESSARINE_TESTS=OFF
+	$(EMENV) cmake --build $(WASM) -j $(JOBS) --target tessarine-replay tessarine_frametime
+
+# Every replay script through the software type, ARM64 and WebAssembly, byte for byte as native.
+cross: build soft arm64 wasm
+	cd $(SOFT) && ctest --output-on-failure -j $(JOBS) -L unit
+	tests/cross/cross.sh $(BUILD)/tools/tessarine-replay \
+	    'soft=$(CURDIR)/$(SOFT)/tools/tessarine-replay' \
+	    'arm64=qemu-aarch64 $(CURDIR)/$(ARM64)/tools/tessarine-replay' \
+	    'wasm=node $(CURDIR)/$(WASM)/tools/tessarine-replay.js'
+
+# The sine and cosine over every finite float against MPFR and glibc (about half an hour on
+# two cores).
+check-trig: build
+	$(BUILD)/tests/tessarine_check_trig
 
 soak: build
 	$(BUILD)/tests/tessarine_soak $(SOAK_TICKS)
 
-bench: build
-	$(BUILD)/bench/tessarine_bench --benchmark_counters_tabular=true
+bench: build soft wasm
+	$(BUILD)/bench/tessarine_bench --benchmark_counters_tabular=true \
+	    --software=$(SOFT)/bench/tessarine_bench --wasm='node $(WASM)/bench/tessarine_frametime.js' \
+	    --frametime=$(BUILD)/bench/tessarine_frametime
 
 # The browser page: the program built to WebAssembly with emscripten, and its hand-written page.
 $(WEBBUILD)/Makefile: CMakeLists.txt | bootstrap-web

@@ -2,6 +2,9 @@
 // present into an in-memory screen image) against screen size, the rasterizer against a memset
 // of as many pixels as it writes, a 4K memset as the yardstick, and heap allocations per tick.
 // The ratios the targets name are printed at the end of the run.
+// Given the other builds, it also measures the frame with the software extended type
+// (--software=BENCH, this benchmark built with TESSARINE_SOFT_EXTENDED) and under node
+// (--wasm='node tessarine_frametime.js', compared with --frametime=the native tessarine_frametime).
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -249,8 +252,83 @@ public:
 
 }  // namespace
 
+namespace {
+
+// The number after key in the output of a command, or 0.
+double Run(const std::string& command, const std::string& key)
+{
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return 0;
+    double value = 0;
+    char line[4096];
+    while (std::fgets(line, sizeof line, pipe)) {
+        const std::string text = line;
+        if (text.rfind(key, 0) == 0)
+            value = std::atof(text.c_str() + key.size());
+    }
+    pclose(pipe);
+    return value;
+}
+
+struct TTimes {
+    double Real = 0, Cpu = 0;
+};
+
+// The real and CPU time of one benchmark of another build of this program, from its console
+// output ("NAME  TIME us  CPU us ...").
+TTimes OtherBuild(const std::string& binary, const std::string& name)
+{
+    const std::string command =
+        "'" + binary + "' --benchmark_filter='^" + name + "$' 2>/dev/null";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return {};
+    TTimes value;
+    char line[4096];
+    while (std::fgets(line, sizeof line, pipe)) {
+        // The console reporter colours its lines whatever it is told: the escapes go first.
+        std::string text;
+        for (const char* c = line; *c; ++c) {
+            if (*c == '\x1b') {
+                while (*c && *c != 'm')
+                    ++c;
+                if (!*c)
+                    break;
+                continue;
+            }
+            text += *c;
+        }
+        char unit[8];
+        if (text.rfind(name + " ", 0) == 0)
+            std::sscanf(text.c_str() + name.size(), "%lf %7s %lf", &value.Real, unit, &value.Cpu);
+    }
+    pclose(pipe);
+    return value;
+}
+
+// Takes --NAME=VALUE out of the arguments, so the benchmark library does not see it.
+std::string Option(int& argc, char** argv, const std::string& name)
+{
+    const std::string prefix = "--" + name + "=";
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind(prefix, 0) == 0) {
+            const std::string value = argv[i] + prefix.size();
+            for (int j = i; j < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            return value;
+        }
+    return "";
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    const std::string software = Option(argc, argv, "software");
+    const std::string wasm = Option(argc, argv, "wasm");
+    const std::string frametime = Option(argc, argv, "frametime");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -293,6 +371,23 @@ int main(int argc, char** argv)
     if (reporter.MaxAllocs.count("allocs_per_frame"))
         std::printf("%-52s %7.3f  (target 0)\n", "heap allocations per frame (most of any run)",
                     reporter.MaxAllocs["allocs_per_frame"]);
+    const char* frameName = "Frame/w:1024/h:768/largest:0";
+    const double nativeFrame = time(frameName);
+    if (!software.empty() && nativeFrame > 0) {
+        // CPU time: on a shared machine the real time also counts waiting for a core.
+        const TTimes soft = OtherBuild(software, frameName);
+        if (soft.Cpu > 0)
+            std::printf("%-52s %7.3f  (target <= 1.5; %.1f / %.1f us)\n",
+                        "frame 1024x768 software extended / native", soft.Cpu / nativeFrame,
+                        soft.Cpu, nativeFrame);
+    }
+    if (!wasm.empty() && !frametime.empty()) {
+        const double native = Run(frametime + " 1024 768 2000", "frametime_us");
+        const double node = Run(wasm + " 1024 768 2000", "frametime_us");
+        if (native > 0 && node > 0)
+            std::printf("frame 1024x768 as WebAssembly under node: %.1f us, native %.1f us (%.2f times)\n", node,
+                        native, node / native);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -139,7 +139,9 @@ uint64_t Divide128(uint64_t hi, uint64_t lo, uint64_t d, uint64_t& r)
 #endif
 }
 
-T DivCore(bool negative, int32_t ea, uint64_t ma, int32_t eb, uint64_t mb)
+}  // namespace
+
+TSoftExtended TSoftExtended::DivCore(bool negative, int32_t ea, uint64_t ma, int32_t eb, uint64_t mb)
 {
     uint64_t r;
     if (ma >= mb) {
@@ -149,17 +151,24 @@ T DivCore(bool negative, int32_t ea, uint64_t ma, int32_t eb, uint64_t mb)
     }
     const uint64_t q = Divide128(ma, 0, mb, r);
     // Sixty-four quotient bits: the remainder against half the divisor stands for the rest.
-    const uint64_t rest = r == 0 ? 0 : r > mb - r ? T::IntegerBit | 1 : r == mb - r ? T::IntegerBit : 1;
+    const uint64_t rest = uint64_t(r > mb - r || r == mb - r) << 63 | uint64_t(r != 0 && r != mb - r);
     return T::RoundPack(negative, ea - eb + T::Bias - 1, U128(q) << 64 | rest);
 }
+
+namespace {
 
 // The integer square root of n (n >= 2^126), and n - root^2.
 uint64_t IntegerSqrt(U128 n, U128& remainder)
 {
-    // A double estimate good to about 53 bits, one Newton step, then exact correction.
-    const double estimate = std::sqrt(double(n));
+    // A double estimate from the upper half, good to about 50 bits, one Newton step, then
+    // exact correction.
+    const double estimate = std::sqrt(double(uint64_t(n >> 64)) * 0x1p64);
     uint64_t r = estimate >= 18446744073709551615.0 ? ~uint64_t(0) : uint64_t(estimate);
-    const U128 next = (U128(r) + n / r) >> 1;
+    uint64_t unused;
+    const uint64_t high = uint64_t(n >> 64);
+    // n / r fits 64 bits unless the root is within a hair of 2^64; then the general division.
+    const U128 q = high < r ? U128(Divide128(high, uint64_t(n), r, unused)) : n / r;
+    const U128 next = (U128(r) + q) >> 1;
     r = next >> 64 ? ~uint64_t(0) : uint64_t(next);
     while (U128(r) * r > n)
         --r;
@@ -179,28 +188,6 @@ TSoftExtended TSoftExtended::FromBinaryOutside(uint64_t bits, int fraction, int 
 uint64_t TSoftExtended::ToBinaryOutside(TSoftExtended v, int fraction, int bias)
 {
     return ToBinary(v, fraction, bias);
-}
-
-TSoftExtended TSoftExtended::FromInt(bool negative, uint64_t magnitude)
-{
-    if (magnitude == 0)
-        return FromBits(0, 0);
-    const int shift = __builtin_clzll(magnitude);
-    return FromBits(uint16_t((negative ? SignBit : 0) | (Bias + 63 - shift)), magnitude << shift);
-}
-
-int32_t TSoftExtended::TruncToInt32() const
-{
-    if (IsNan())
-        return std::numeric_limits<int32_t>::min();
-    const bool negative = Se & SignBit;
-    const int32_t k = int32_t(Se & ExpMask) - Bias;  // a denormal or zero gives k < 0
-    if (k < 0)
-        return 0;
-    if (k >= 31)
-        return negative ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
-    const uint32_t magnitude = uint32_t(Mant >> (63 - k));
-    return negative ? -int32_t(magnitude) : int32_t(magnitude);
 }
 
 TSoftExtended TSoftExtended::RoundPackOutside(bool negative, int32_t exponent, U128 sig)
@@ -257,17 +244,17 @@ TSoftExtended TSoftExtended::MulSlow(TSoftExtended a, TSoftExtended b)
     return MulCore(negative, ua.Exp, ua.Mant, ub.Exp, ub.Mant);
 }
 
-TSoftExtended operator/(TSoftExtended a, TSoftExtended b)
+TSoftExtended TSoftExtended::DivSlow(TSoftExtended a, TSoftExtended b)
 {
     if (a.IsNan() || b.IsNan())
         return PropagateNan(a, b);
     const bool negative = IsNegative(a) != IsNegative(b);
     if (IsInf(a))
-        return IsInf(b) ? T::DefaultNan() : T::Infinity(negative);
+        return IsInf(b) ? DefaultNan() : Infinity(negative);
     if (IsInf(b))
         return Zero(negative);
     if (IsZero(b))
-        return IsZero(a) ? T::DefaultNan() : T::Infinity(negative);
+        return IsZero(a) ? DefaultNan() : Infinity(negative);
     if (IsZero(a))
         return Zero(negative);
     const TUnpacked ua = Unpack(a), ub = Unpack(b);

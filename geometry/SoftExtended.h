@@ -124,7 +124,19 @@ public:
     bool IsNan() const { return (Se & ExpMask) == ExpMask && (Mant << 1) != 0; }
     // The x87 truncating conversion with saturation: NaN and values below the range give
     // INT32_MIN, values above give INT32_MAX.
-    int32_t TruncToInt32() const;
+    int32_t TruncToInt32() const
+    {
+        if (IsNan())
+            return std::numeric_limits<int32_t>::min();
+        const bool negative = Se & SignBit;
+        const int32_t k = int32_t(Se & ExpMask) - Bias;  // a denormal or zero gives k < 0
+        if (k < 0)
+            return 0;
+        if (k >= 31)
+            return negative ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
+        const uint32_t magnitude = uint32_t(Mant >> (63 - k));
+        return negative ? int32_t(0u - magnitude) : int32_t(magnitude);
+    }
 
     friend TSoftExtended operator-(TSoftExtended a)
     {
@@ -138,7 +150,12 @@ public:
         return Add(a, b, b.IsNan() ? b.Se : uint16_t(b.Se ^ SignBit));
     }
     friend TSoftExtended operator*(TSoftExtended a, TSoftExtended b);
-    friend TSoftExtended operator/(TSoftExtended a, TSoftExtended b);
+    friend TSoftExtended operator/(TSoftExtended a, TSoftExtended b)
+    {
+        if (!IsNormal(a.Se) || !IsNormal(b.Se)) [[unlikely]]
+            return DivSlow(a, b);
+        return DivCore((a.Se ^ b.Se) & SignBit, a.Se & ExpMask, a.Mant, b.Se & ExpMask, b.Mant);
+    }
     friend TSoftExtended sqrtl(TSoftExtended a);
 
     TSoftExtended& operator+=(TSoftExtended b) { return *this = *this + b; }
@@ -169,7 +186,13 @@ private:
     // Finite, nonzero and not denormal: the operations' fast paths take only these.
     static bool IsNormal(uint16_t se) { return uint16_t((se & ExpMask) - 1) < ExpMask - 1; }
 
-    static TSoftExtended FromInt(bool negative, uint64_t magnitude);
+    static TSoftExtended FromInt(bool negative, uint64_t magnitude)
+    {
+        if (magnitude == 0)
+            return FromBits(0, 0);
+        const int shift = __builtin_clzll(magnitude);
+        return FromBits(uint16_t((negative ? SignBit : 0) | (Bias + 63 - shift)), magnitude << shift);
+    }
     // The conversions' cases outside the normal ranges (and exact for every input).
     static TSoftExtended FromBinaryOutside(uint64_t bits, int fraction, int bias);
     static uint64_t ToBinaryOutside(TSoftExtended v, int fraction, int bias);
@@ -198,6 +221,8 @@ private:
     // exponents may lie below 1, where a denormal operand was normalised.
     static TSoftExtended AddCore(bool na, int32_t ea, uint64_t ma, bool nb, int32_t eb, uint64_t mb);
     static TSoftExtended MulCore(bool negative, int32_t ea, uint64_t ma, int32_t eb, uint64_t mb);
+    static TSoftExtended DivSlow(TSoftExtended a, TSoftExtended b);
+    static TSoftExtended DivCore(bool negative, int32_t ea, uint64_t ma, int32_t eb, uint64_t mb);
 
 public:
     // Rounds sig * 2^(exponent - Bias - 127) to 64 bits, nearest even; sig has bit 127 set.
@@ -207,12 +232,13 @@ public:
         if (exponent >= 1 && exponent < ExpMask) [[likely]] {
             uint64_t hi = uint64_t(sig >> 64);
             const uint64_t lo = uint64_t(sig);
-            if (lo > IntegerBit || (lo == IntegerBit && (hi & 1))) {
-                if (++hi == 0) {
-                    hi = IntegerBit;
-                    if (++exponent == ExpMask)
-                        return Infinity(negative);
-                }
+            const uint64_t up = uint64_t(lo > IntegerBit) | (uint64_t(lo == IntegerBit) & hi);
+            hi += up & 1;
+            if (hi == 0) [[unlikely]] {
+                // Rounding carried out of the significand: the next power of two.
+                hi = IntegerBit;
+                if (++exponent == ExpMask)
+                    return Infinity(negative);
             }
             return FromBits(uint16_t((negative ? SignBit : 0) | exponent), hi);
         }
@@ -230,46 +256,47 @@ public:
 inline TSoftExtended TSoftExtended::AddCore(bool na, int32_t ea, uint64_t ma, bool nb, int32_t eb,
                                            uint64_t mb)
 {
-    if (ea < eb || (ea == eb && ma < mb)) {
-        std::swap(na, nb);
-        std::swap(ea, eb);
-        std::swap(ma, mb);
-    }
-    // a is now the larger in magnitude; the result takes its sign unless it is an exact zero.
-    const U128 big = U128(ma) << 64;
-    // The smaller significand aligned below the larger one in 128 bits; what falls off the end
-    // is kept as a sticky bit.
-    const uint32_t d = uint32_t(ea - eb);
-    U128 small;
-    if (d == 0)
-        small = U128(mb) << 64;
-    else if (d < 64)
-        small = U128(mb >> d) << 64 | (mb << (64 - d));
-    else if (d == 64)
-        small = mb;
-    else if (d < 128)
-        small = (mb >> (d - 64)) | uint64_t((mb << (128 - d)) != 0);
-    else
-        small = 1;  // only a sticky bit survives; mb is never zero here
-    U128 sum;
-    int32_t e = ea;
-    if (na != nb) {
-        sum = big - small;
-        if (sum == 0)
-            return FromBits(0, 0);  // x - x is +0 when rounding to nearest
-        const uint64_t high = uint64_t(sum >> 64);
-        const int shift = high ? __builtin_clzll(high) : 64 + __builtin_clzll(uint64_t(sum));
-        sum <<= shift;
-        e -= shift;
+    // Written for few data-dependent branches and in 64-bit halves: the signs, gaps and carries
+    // of what the program adds are anyone's guess, and a mispredicted branch costs more than
+    // the arithmetic.
+    // The operand larger in magnitude first, chosen with masks rather than a branch.
+    const bool swap = (U128(uint32_t(ea + 256)) << 64 | ma) < (U128(uint32_t(eb + 256)) << 64 | mb);
+    const uint64_t m1 = swap ? mb : ma, m2 = swap ? ma : mb;
+    int32_t e = swap ? eb : ea;
+    const uint32_t d = uint32_t(swap ? eb - ea : ea - eb);
+    const bool negative = swap ? nb : na;
+    // The larger significand at bits 126..63 of 128, one bit of headroom for a carry; the
+    // smaller aligned below it, whatever falls off the end kept as a sticky bit.
+    const uint32_t s = d + 1;
+    uint64_t sh, sl;
+    if (s < 64) [[likely]] {
+        sh = m2 >> s;
+        sl = m2 << (64 - s);
     } else {
-        sum = big + small;
-        if (sum < big) {
-            // The carry out of bit 127; the bit shifted out stays as a sticky bit.
-            sum = (sum >> 1) | (sum & 1) | (U128(1) << 127);
-            ++e;
+        sh = 0;
+        if (s < 128) {
+            const uint32_t back = 128 - s;
+            sl = m2 >> (s - 64) | uint64_t(back < 64 && (m2 << back) != 0);
+        } else {
+            sl = 1;
         }
     }
-    return RoundPack(na, e, sum);
+    const U128 big = U128(m1 >> 1) << 64 | (m1 << 63), small = U128(sh) << 64 | sl;
+    // Subtraction adds the two's complement.
+    const U128 mask = -U128(na != nb);
+    const U128 sum = big + ((small ^ mask) - mask);
+    uint64_t hi = uint64_t(sum >> 64), lo = uint64_t(sum);
+    if (hi == 0) [[unlikely]] {
+        if (lo == 0)
+            return FromBits(0, 0);  // x - x is +0 when rounding to nearest
+        hi = lo;
+        lo = 0;
+        e -= 64;
+    }
+    const int shift = __builtin_clzll(hi);
+    hi = hi << shift | (lo >> 1) >> (63 - shift);
+    lo <<= shift;
+    return RoundPack(negative, e + 1 - shift, U128(hi) << 64 | lo);
 }
 
 inline TSoftExtended TSoftExtended::Add(TSoftExtended a, TSoftExtended b, uint16_t bSe)
@@ -282,13 +309,10 @@ inline TSoftExtended TSoftExtended::Add(TSoftExtended a, TSoftExtended b, uint16
 
 inline TSoftExtended TSoftExtended::MulCore(bool negative, int32_t ea, uint64_t ma, int32_t eb, uint64_t mb)
 {
-    U128 p = U128(ma) * mb;
-    int32_t e = ea + eb - Bias + 1;
-    if (!(p >> 127)) {
-        p <<= 1;
-        --e;
-    }
-    return RoundPack(negative, e, p);
+    // The product of two significands in [1, 2) lies in [1, 4): normalised by at most one bit.
+    const U128 p = U128(ma) * mb;
+    const int shift = int(1 - (p >> 127));
+    return RoundPack(negative, ea + eb - Bias + 1 - shift, p << shift);
 }
 
 inline TSoftExtended operator*(TSoftExtended a, TSoftExtended b)

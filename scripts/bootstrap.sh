@@ -20,6 +20,9 @@ declare -A groups=(
     # The Windows programs: the mingw-w64 cross compiler, and wine to test them (the 64-bit
     # loader comes with wine64).
     [windows]="cmake make g++-mingw-w64-x86-64 wine wine64"
+    # The cross builds `make test` checks against native: ARM64 (run under qemu) and
+    # WebAssembly (Debian's emscripten, run under node).
+    [cross]="g++-aarch64-linux-gnu qemu-user emscripten"
 )
 
 missing=()
@@ -33,6 +36,12 @@ for group in "${@:-run}"; do
             missing+=("$p")
         fi
     done
+done
+# Any node will do (one from outside Debian may be installed under another package name).
+for group in "${@:-run}"; do
+    if [ "$group" = cross ] && ! command -v node > /dev/null; then
+        missing+=(nodejs)
+    fi
 done
 
 # A node (and npm) from another source serves as well as Debian's; Debian's packages would
