@@ -156,6 +156,56 @@ public:
     }
     friend TSoftExtended sqrtl(TSoftExtended a);
 
+    // With a float operand (the usual case here: X(a) * b with float b) its sign, exponent and
+    // significand go straight into the operation. Templates, so that only a float itself picks
+    // them: an integer or a double must still convert exactly, as TSoftExtended.
+    template <std::same_as<float> F>
+    friend TSoftExtended operator+(TSoftExtended a, F b)
+    {
+        const uint32_t bits = BitsAs<uint32_t>(b), e = (bits >> 23) & 0xFF;
+        if (IsNormal(a.Se) && e - 1 < 0xFE) [[likely]]
+            return AddCore(a.Se & SignBit, a.Se & ExpMask, a.Mant, bits >> 31, int32_t(e) + (Bias - 127),
+                           uint64_t(bits) << 40 | IntegerBit);
+        return a + TSoftExtended(b);
+    }
+    template <std::same_as<float> F>
+    friend TSoftExtended operator+(F a, TSoftExtended b)
+    {
+        return b + a;  // addition commutes, NaN choice included
+    }
+    template <std::same_as<float> F>
+    friend TSoftExtended operator-(TSoftExtended a, F b)
+    {
+        const uint32_t bits = BitsAs<uint32_t>(b), e = (bits >> 23) & 0xFF;
+        if (IsNormal(a.Se) && e - 1 < 0xFE) [[likely]]
+            return AddCore(a.Se & SignBit, a.Se & ExpMask, a.Mant, !(bits >> 31), int32_t(e) + (Bias - 127),
+                           uint64_t(bits) << 40 | IntegerBit);
+        return a - TSoftExtended(b);
+    }
+    template <std::same_as<float> F>
+    friend TSoftExtended operator*(TSoftExtended a, F b)
+    {
+        const uint32_t bits = BitsAs<uint32_t>(b), e = (bits >> 23) & 0xFF;
+        if (IsNormal(a.Se) && e - 1 < 0xFE) [[likely]]
+            return MulCore(bool(a.Se & SignBit) != bool(bits >> 31), a.Se & ExpMask, a.Mant,
+                           int32_t(e) + (Bias - 127), uint64_t(bits) << 40 | IntegerBit);
+        return a * TSoftExtended(b);
+    }
+    template <std::same_as<float> F>
+    friend TSoftExtended operator*(F a, TSoftExtended b)
+    {
+        return b * a;
+    }
+    template <std::same_as<float> F>
+    friend TSoftExtended operator/(TSoftExtended a, F b)
+    {
+        const uint32_t bits = BitsAs<uint32_t>(b), e = (bits >> 23) & 0xFF;
+        if (IsNormal(a.Se) && e - 1 < 0xFE) [[likely]]
+            return DivCore(bool(a.Se & SignBit) != bool(bits >> 31), a.Se & ExpMask, a.Mant,
+                           int32_t(e) + (Bias - 127), uint64_t(bits) << 40 | IntegerBit);
+        return a / TSoftExtended(b);
+    }
+
     TSoftExtended& operator+=(TSoftExtended b) { return *this = *this + b; }
     TSoftExtended& operator-=(TSoftExtended b) { return *this = *this - b; }
     TSoftExtended& operator*=(TSoftExtended b) { return *this = *this * b; }
