@@ -209,6 +209,15 @@ TSoftExtended TSoftExtended::RoundPackOutside(bool negative, int32_t exponent, U
 
 TSoftExtended TSoftExtended::AddSlow(TSoftExtended a, TSoftExtended b)
 {
+    // Zeros first: the program adds them most (the translation column and w row of its
+    // matrices are zero).
+    if (IsZero(b)) {
+        if (IsZero(a))
+            return Zero(IsNegative(a) && IsNegative(b));
+        return a.IsNan() ? Quiet(a) : a;
+    }
+    if (IsZero(a))
+        return b.IsNan() ? Quiet(b) : b;
     if (a.IsNan() || b.IsNan())
         return PropagateNan(a, b);
     if (IsInf(a)) {
@@ -218,12 +227,6 @@ TSoftExtended TSoftExtended::AddSlow(TSoftExtended a, TSoftExtended b)
     }
     if (IsInf(b))
         return b;
-    if (IsZero(a) && IsZero(b))
-        return Zero(IsNegative(a) && IsNegative(b));
-    if (IsZero(a))
-        return b;
-    if (IsZero(b))
-        return a;
     const TUnpacked ua = Unpack(a), ub = Unpack(b);
     return AddCore(ua.Negative, ua.Exp, ua.Mant, ub.Negative, ub.Exp, ub.Mant);
 }

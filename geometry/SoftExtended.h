@@ -86,9 +86,8 @@ public:
         const int32_t e = int32_t(Se & ExpMask) - Bias + 127;
         if (uint32_t(e - 1) < 0xFD) [[likely]] {
             uint32_t m = uint32_t(Mant >> 40);
-            const uint64_t rest = Mant & 0xFFFFFFFFFFu;
-            constexpr uint64_t half = uint64_t(1) << 39;
-            m += rest > half || (rest == half && (m & 1));
+            // Ties to even as in RoundPack: the carry out of the 40 dropped bits.
+            m += uint32_t(((Mant & 0xFFFFFFFFFFu) + ((uint64_t(1) << 39) - 1) + (m & 1)) >> 40);
             // A carry out of the significand gives exactly the next binade's encoding.
             const uint32_t bits = (uint32_t(Se & SignBit) << 16) + (uint32_t(e) << 23) + (m - 0x800000u);
             return BitsAs<float>(bits);
@@ -102,8 +101,7 @@ public:
         const int32_t e = int32_t(Se & ExpMask) - Bias + 1023;
         if (uint32_t(e - 1) < 0x7FD) [[likely]] {
             uint64_t m = Mant >> 11;
-            const uint64_t rest = Mant & 0x7FF;
-            m += rest > 0x400 || (rest == 0x400 && (m & 1));
+            m += ((Mant & 0x7FF) + 0x3FF + (m & 1)) >> 11;
             const uint64_t bits = (uint64_t(Se & SignBit) << 48) + (uint64_t(e) << 52) + (m - (uint64_t(1) << 52));
             return BitsAs<double>(bits);
         }
@@ -118,7 +116,7 @@ public:
         r.Se = signExponent;
         return r;
     }
-    constexpr uint16_t SignExponent() const { return Se; }
+    constexpr uint16_t SignExponent() const { return uint16_t(Se); }
     constexpr uint64_t Significand() const { return Mant; }
 
     bool IsNan() const { return (Se & ExpMask) == ExpMask && (Mant << 1) != 0; }
@@ -158,6 +156,56 @@ public:
     }
     friend TSoftExtended sqrtl(TSoftExtended a);
 
+    // With a float operand (the usual case here: X(a) * b with float b) its sign, exponent and
+    // significand go straight into the operation. Templates, so that only a float itself picks
+    // them: an integer or a double must still convert exactly, as TSoftExtended.
+    template <std::same_as<float> F>
+    friend TSoftExtended operator+(TSoftExtended a, F b)
+    {
+        const uint32_t bits = BitsAs<uint32_t>(b), e = (bits >> 23) & 0xFF;
+        if (IsNormal(a.Se) && e - 1 < 0xFE) [[likely]]
+            return AddCore(a.Se & SignBit, a.Se & ExpMask, a.Mant, bits >> 31, int32_t(e) + (Bias - 127),
+                           uint64_t(bits) << 40 | IntegerBit);
+        return a + TSoftExtended(b);
+    }
+    template <std::same_as<float> F>
+    friend TSoftExtended operator+(F a, TSoftExtended b)
+    {
+        return b + a;  // addition commutes, NaN choice included
+    }
+    template <std::same_as<float> F>
+    friend TSoftExtended operator-(TSoftExtended a, F b)
+    {
+        const uint32_t bits = BitsAs<uint32_t>(b), e = (bits >> 23) & 0xFF;
+        if (IsNormal(a.Se) && e - 1 < 0xFE) [[likely]]
+            return AddCore(a.Se & SignBit, a.Se & ExpMask, a.Mant, !(bits >> 31), int32_t(e) + (Bias - 127),
+                           uint64_t(bits) << 40 | IntegerBit);
+        return a - TSoftExtended(b);
+    }
+    template <std::same_as<float> F>
+    friend TSoftExtended operator*(TSoftExtended a, F b)
+    {
+        const uint32_t bits = BitsAs<uint32_t>(b), e = (bits >> 23) & 0xFF;
+        if (IsNormal(a.Se) && e - 1 < 0xFE) [[likely]]
+            return MulCore(bool(a.Se & SignBit) != bool(bits >> 31), a.Se & ExpMask, a.Mant,
+                           int32_t(e) + (Bias - 127), uint64_t(bits) << 40 | IntegerBit);
+        return a * TSoftExtended(b);
+    }
+    template <std::same_as<float> F>
+    friend TSoftExtended operator*(F a, TSoftExtended b)
+    {
+        return b * a;
+    }
+    template <std::same_as<float> F>
+    friend TSoftExtended operator/(TSoftExtended a, F b)
+    {
+        const uint32_t bits = BitsAs<uint32_t>(b), e = (bits >> 23) & 0xFF;
+        if (IsNormal(a.Se) && e - 1 < 0xFE) [[likely]]
+            return DivCore(bool(a.Se & SignBit) != bool(bits >> 31), a.Se & ExpMask, a.Mant,
+                           int32_t(e) + (Bias - 127), uint64_t(bits) << 40 | IntegerBit);
+        return a / TSoftExtended(b);
+    }
+
     TSoftExtended& operator+=(TSoftExtended b) { return *this = *this + b; }
     TSoftExtended& operator-=(TSoftExtended b) { return *this = *this - b; }
     TSoftExtended& operator*=(TSoftExtended b) { return *this = *this * b; }
@@ -181,7 +229,8 @@ public:
 
 private:
     uint64_t Mant;
-    uint16_t Se;
+    // Held in a full word: the type then travels in two registers, never through memory.
+    uint64_t Se;
 
     // Finite, nonzero and not denormal: the operations' fast paths take only these.
     static bool IsNormal(uint16_t se) { return uint16_t((se & ExpMask) - 1) < ExpMask - 1; }
@@ -232,8 +281,10 @@ public:
         if (exponent >= 1 && exponent < ExpMask) [[likely]] {
             uint64_t hi = uint64_t(sig >> 64);
             const uint64_t lo = uint64_t(sig);
-            const uint64_t up = uint64_t(lo > IntegerBit) | (uint64_t(lo == IntegerBit) & hi);
-            hi += up & 1;
+            // To nearest, ties to even: adding just under half (half itself when hi is odd) to
+            // the low word carries exactly when the value rounds up.
+            uint64_t ignored;
+            hi += __builtin_add_overflow(lo, (IntegerBit - 1) + (hi & 1), &ignored);
             if (hi == 0) [[unlikely]] {
                 // Rounding carried out of the significand: the next power of two.
                 hi = IntegerBit;

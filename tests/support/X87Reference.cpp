@@ -193,8 +193,8 @@ T Draw(TKind kind, TRandom& random, int32_t near)
         // 1 to 40 significant bits: products of two such, and sums at close exponents, land
         // exactly on halfway points.
         const int bits = 1 + int(random() % 40);
-        // One bit is the integer bit alone (a shift by 64 would be undefined).
-        const uint64_t m = T::IntegerBit | (bits == 1 ? 0 : random() >> (65 - bits) << (64 - bits));
+        // The bits below the integer bit: bits - 1 of them, at the top.
+        const uint64_t m = T::IntegerBit | ((random() >> 1) >> (64 - bits) << (64 - bits));
         const int32_t e = exponent(3);
         return Canonical(uint16_t(sign | (e < 1 ? 1 : e > 0x7FFE ? 0x7FFE : e)), m);
     }
