@@ -362,8 +362,11 @@ inline TSoftExtended TSoftExtended::MulCore(bool negative, int32_t ea, uint64_t 
 {
     // The product of two significands in [1, 2) lies in [1, 4): normalised by at most one bit.
     const U128 p = U128(ma) * mb;
-    const int shift = int(1 - (p >> 127));
-    return RoundPack(negative, ea + eb - Bias + 1 - shift, p << shift);
+    uint64_t hi = uint64_t(p >> 64), lo = uint64_t(p);
+    const uint64_t shift = 1 - (hi >> 63);
+    hi = hi << shift | ((lo >> 63) & shift);
+    lo <<= shift;
+    return RoundPack(negative, ea + eb - Bias + 1 - int32_t(shift), U128(hi) << 64 | lo);
 }
 
 inline TSoftExtended operator*(TSoftExtended a, TSoftExtended b)
