@@ -274,6 +274,7 @@ private:
     static TSoftExtended DivCore(bool negative, int32_t ea, uint64_t ma, int32_t eb, uint64_t mb);
 
 public:
+    // For the out-of-line parts of the implementation.
     // Rounds sig * 2^(exponent - Bias - 127) to 64 bits, nearest even; sig has bit 127 set.
     // Exponents outside the normal range overflow to infinity or underflow gradually.
     static TSoftExtended RoundPack(bool negative, int32_t exponent, U128 sig)
@@ -307,10 +308,10 @@ public:
 inline TSoftExtended TSoftExtended::AddCore(bool na, int32_t ea, uint64_t ma, bool nb, int32_t eb,
                                            uint64_t mb)
 {
-    // Written for few data-dependent branches and in 64-bit halves: the signs, gaps and carries
-    // of what the program adds are anyone's guess, and a mispredicted branch costs more than
-    // the arithmetic.
-    // The operand larger in magnitude first, chosen with masks rather than a branch.
+    // Written for few data-dependent branches: the signs, gaps and carries of what the program
+    // adds are anyone's guess, and a mispredicted branch costs more than the arithmetic.
+    // The operand larger in magnitude first (a normalised denormal's exponent is negative,
+    // hence the offset before the comparison as unsigned).
     const bool swap = (U128(uint32_t(ea + 256)) << 64 | ma) < (U128(uint32_t(eb + 256)) << 64 | mb);
     const uint64_t m1 = swap ? mb : ma, m2 = swap ? ma : mb;
     int32_t e = swap ? eb : ea;
@@ -362,8 +363,11 @@ inline TSoftExtended TSoftExtended::MulCore(bool negative, int32_t ea, uint64_t 
 {
     // The product of two significands in [1, 2) lies in [1, 4): normalised by at most one bit.
     const U128 p = U128(ma) * mb;
-    const int shift = int(1 - (p >> 127));
-    return RoundPack(negative, ea + eb - Bias + 1 - shift, p << shift);
+    uint64_t hi = uint64_t(p >> 64), lo = uint64_t(p);
+    const uint64_t shift = 1 - (hi >> 63);
+    hi = hi << shift | ((lo >> 63) & shift);
+    lo <<= shift;
+    return RoundPack(negative, ea + eb - Bias + 1 - int32_t(shift), U128(hi) << 64 | lo);
 }
 
 inline TSoftExtended operator*(TSoftExtended a, TSoftExtended b)
