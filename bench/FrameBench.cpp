@@ -5,6 +5,7 @@
 // (--wasm='node tessarine_frametime.js', compared with --frametime=the native tessarine_frametime).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -139,6 +140,20 @@ struct TTimes {
     double Real = 0, Cpu = 0;
 };
 
+// Keeps the times of the one benchmark it is given and prints nothing.
+class TQuietReporter : public benchmark::BenchmarkReporter {
+public:
+    bool ReportContext(const Context&) override { return true; }
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs) {
+            Times.Real = r.GetAdjustedRealTime();
+            Times.Cpu = r.GetAdjustedCPUTime();
+        }
+    }
+    TTimes Times;
+};
+
 // The real and CPU time of one benchmark of another build of this program, from its console
 // output ("NAME  TIME us  CPU us ...").
 TTimes OtherBuild(const std::string& binary, const std::string& name)
@@ -218,21 +233,41 @@ int main(int argc, char** argv)
         std::printf("allocations per frame (most of any run): %.3f (target 0)\n", reporter.MaxAllocs);
     }
     if (!software.empty() && small > 0) {
-        // CPU time as well: on a shared machine the real time also counts waiting for a core.
+        // Native and software frames measured by turns, five times each, and the fastest of
+        // each compared: the machine is shared, and a frame's rasterizing alone wanders by a
+        // third between runs. CPU time as well as real time.
         const char* name = "Frame/w:1024/h:768/largest:0";
-        const TTimes soft = OtherBuild(software, name);
-        const double smallCpu = reporter.CpuTimes[name];
-        if (soft.Real > 0 && soft.Cpu > 0 && smallCpu > 0)
+        TTimes native{small, reporter.CpuTimes[name]}, soft;
+        for (int turn = 0; turn < 5; ++turn) {
+            if (turn > 0) {
+                TQuietReporter quiet;
+                benchmark::RunSpecifiedBenchmarks(&quiet, std::string("^") + name + "$");
+                native.Real = std::min(native.Real, quiet.Times.Real);
+                native.Cpu = std::min(native.Cpu, quiet.Times.Cpu);
+            }
+            const TTimes t = OtherBuild(software, name);
+            if (t.Real > 0 && (soft.Real == 0 || t.Real < soft.Real))
+                soft.Real = t.Real;
+            if (t.Cpu > 0 && (soft.Cpu == 0 || t.Cpu < soft.Cpu))
+                soft.Cpu = t.Cpu;
+        }
+        if (soft.Real > 0 && soft.Cpu > 0 && native.Cpu > 0)
             std::printf("ratio frame 1024x768 software extended / native: %.3f, in CPU time %.3f (target <= 1.5;"
-                        " %.1f / %.1f us, CPU %.1f / %.1f us)\n",
-                        soft.Real / small, soft.Cpu / smallCpu, soft.Real, small, soft.Cpu, smallCpu);
+                        " fastest of 5: %.1f / %.1f us, CPU %.1f / %.1f us)\n",
+                        soft.Real / native.Real, soft.Cpu / native.Cpu, soft.Real, native.Real, soft.Cpu, native.Cpu);
     }
     if (!wasm.empty() && !frametime.empty()) {
-        const double native = Run(frametime + " 1024 768 2000", "frametime_us");
-        const double node = Run(wasm + " 1024 768 2000", "frametime_us");
+        double native = 0, node = 0;
+        for (int turn = 0; turn < 3; ++turn) {
+            const double n = Run(frametime + " 1024 768 2000", "frametime_us");
+            const double w = Run(wasm + " 1024 768 2000", "frametime_us");
+            native = native == 0 || (n > 0 && n < native) ? n : native;
+            node = node == 0 || (w > 0 && w < node) ? w : node;
+        }
         if (native > 0 && node > 0)
-            std::printf("frame 1024x768 as WebAssembly under node: %.1f us, native %.1f us (%.2f times)\n", node,
-                        native, node / native);
+            std::printf("frame 1024x768 as WebAssembly under node: %.1f us, native %.1f us (%.2f times;"
+                        " fastest of 3, by the clock)\n",
+                        node, native, node / native);
     }
     benchmark::Shutdown();
     return 0;
