@@ -103,17 +103,18 @@ soft: bootstrap-test
 	      -DTESSARINE_SDL=OFF
 	cmake --build $(SOFT) -j $(JOBS)
 
-# tessarine-replay for ARM64 Linux (static; run it with qemu-aarch64) and for WebAssembly
-# (node build/wasm/tools/tessarine-replay.js SCRIPT).
+# tessarine-replay for ARM64 Linux (build/arm64/tessarine-replay, static: run it with
+# qemu-aarch64) and for WebAssembly (node build/wasm/tessarine-replay.js SCRIPT).
 arm64: bootstrap-cross
 	cmake -S . -B $(ARM64) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/aarch64-linux-gnu.cmake \
 	      -DCMAKE_BUILD_TYPE=Release -DTESSARINE_WERROR=ON -DTESSARINE_SDL=OFF -DTESSARINE_TESTS=OFF \
-	      -DTESSARINE_BENCH=OFF
+	      -DTESSARINE_BENCH=OFF -DCMAKE_RUNTIME_OUTPUT_DIRECTORY=$(CURDIR)/$(ARM64)
 	cmake --build $(ARM64) -j $(JOBS) --target tessarine-replay
 
 wasm: bootstrap-cross
 	$(EMENV) cmake -S . -B $(WASM) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/wasm32-emscripten.cmake \
-	      -DCMAKE_BUILD_TYPE=Release -DTESSARINE_WERROR=ON -DTESSARINE_SDL=OFF -DTESSARINE_TESTS=OFF
+	      -DCMAKE_BUILD_TYPE=Release -DTESSARINE_WERROR=ON -DTESSARINE_SDL=OFF -DTESSARINE_TESTS=OFF \
+	      -DCMAKE_RUNTIME_OUTPUT_DIRECTORY=$(CURDIR)/$(WASM)
 	$(EMENV) cmake --build $(WASM) -j $(JOBS) --target tessarine-replay tessarine_frametime
 
 # Every replay script through the software type, ARM64 and WebAssembly, byte for byte as native.
@@ -121,8 +122,8 @@ cross: build soft arm64 wasm
 	cd $(SOFT) && ctest --output-on-failure -j $(JOBS) -L unit
 	tests/cross/cross.sh $(BUILD)/tools/tessarine-replay \
 	    'soft=$(CURDIR)/$(SOFT)/tools/tessarine-replay' \
-	    'arm64=qemu-aarch64 $(CURDIR)/$(ARM64)/tools/tessarine-replay' \
-	    'wasm=node $(CURDIR)/$(WASM)/tools/tessarine-replay.js'
+	    'arm64=qemu-aarch64 $(CURDIR)/$(ARM64)/tessarine-replay' \
+	    'wasm=node $(CURDIR)/$(WASM)/tessarine-replay.js'
 
 # The sine and cosine over every finite float against MPFR and glibc (about half an hour on
 # two cores).
@@ -134,7 +135,7 @@ soak: build
 
 bench: build soft wasm
 	$(BUILD)/bench/tessarine_bench --benchmark_counters_tabular=true \
-	    --software=$(SOFT)/bench/tessarine_bench --wasm='node $(WASM)/bench/tessarine_frametime.js' \
+	    --software=$(SOFT)/bench/tessarine_bench --wasm='node $(WASM)/tessarine_frametime.js' \
 	    --frametime=$(BUILD)/bench/tessarine_frametime
 
 # The browser page: the program built to WebAssembly with emscripten, and its hand-written page.

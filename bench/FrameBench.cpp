@@ -7,6 +7,7 @@
 // (--wasm='node tessarine_frametime.js', compared with --frametime=the native tessarine_frametime).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -275,6 +276,18 @@ struct TTimes {
     double Real = 0, Cpu = 0;
 };
 
+// Keeps the CPU time of the benchmark it is given and prints nothing.
+class TQuietReporter : public benchmark::BenchmarkReporter {
+public:
+    bool ReportContext(const Context&) override { return true; }
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            Cpu = r.GetAdjustedCPUTime();
+    }
+    double Cpu = 0;
+};
+
 // The real and CPU time of one benchmark of another build of this program, from its console
 // output ("NAME  TIME us  CPU us ...").
 TTimes OtherBuild(const std::string& binary, const std::string& name)
@@ -372,21 +385,40 @@ int main(int argc, char** argv)
         std::printf("%-52s %7.3f  (target 0)\n", "heap allocations per frame (most of any run)",
                     reporter.MaxAllocs["allocs_per_frame"]);
     const char* frameName = "Frame/w:1024/h:768/largest:0";
-    const double nativeFrame = time(frameName);
+    double nativeFrame = time(frameName);
     if (!software.empty() && nativeFrame > 0) {
-        // CPU time: on a shared machine the real time also counts waiting for a core.
-        const TTimes soft = OtherBuild(software, frameName);
-        if (soft.Cpu > 0)
-            std::printf("%-52s %7.3f  (target <= 1.5; %.1f / %.1f us)\n",
-                        "frame 1024x768 software extended / native", soft.Cpu / nativeFrame,
-                        soft.Cpu, nativeFrame);
+        // Native and software frames measured by turns, five times each, and the fastest of each
+        // compared: the machine is shared, and a frame's rasterizing alone wanders by a third
+        // between runs. CPU time: the real time also counts waiting for a core.
+        double soft = 0;
+        for (int turn = 0; turn < 5; ++turn) {
+            if (turn > 0) {
+                TQuietReporter quiet;
+                benchmark::RunSpecifiedBenchmarks(&quiet, std::string("^") + frameName + "$");
+                if (quiet.Cpu > 0)
+                    nativeFrame = std::min(nativeFrame, quiet.Cpu);
+            }
+            const TTimes t = OtherBuild(software, frameName);
+            if (t.Cpu > 0 && (soft == 0 || t.Cpu < soft))
+                soft = t.Cpu;
+        }
+        if (soft > 0)
+            std::printf("%-52s %7.3f  (target <= 1.5; fastest of 5: %.1f / %.1f us)\n",
+                        "frame 1024x768 software extended / native", soft / nativeFrame, soft,
+                        nativeFrame);
     }
     if (!wasm.empty() && !frametime.empty()) {
-        const double native = Run(frametime + " 1024 768 2000", "frametime_us");
-        const double node = Run(wasm + " 1024 768 2000", "frametime_us");
+        double native = 0, node = 0;
+        for (int turn = 0; turn < 3; ++turn) {
+            const double n = Run(frametime + " 1024 768 2000", "frametime_us");
+            const double w = Run(wasm + " 1024 768 2000", "frametime_us");
+            native = native == 0 || (n > 0 && n < native) ? n : native;
+            node = node == 0 || (w > 0 && w < node) ? w : node;
+        }
         if (native > 0 && node > 0)
-            std::printf("frame 1024x768 as WebAssembly under node: %.1f us, native %.1f us (%.2f times)\n", node,
-                        native, node / native);
+            std::printf("frame 1024x768 as WebAssembly under node: %.1f us, native %.1f us (%.2f times;"
+                        " fastest of 3, by the clock)\n",
+                        node, native, node / native);
     }
     benchmark::Shutdown();
     return 0;

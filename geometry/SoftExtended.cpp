@@ -124,36 +124,7 @@ T FromBinary(uint64_t bits, int fraction, int bias)
     return T::FromBits(uint16_t(sign | (e - bias + T::Bias)), T::IntegerBit | f << (63 - fraction));
 }
 
-// (hi:lo) / d for hi < d, so that the quotient fits 64 bits; r is the remainder.
-uint64_t Divide128(uint64_t hi, uint64_t lo, uint64_t d, uint64_t& r)
-{
-#if defined(__x86_64__)
-    // One instruction instead of the general 128-bit division of the runtime library.
-    uint64_t q;
-    __asm__("divq %4" : "=a"(q), "=d"(r) : "a"(lo), "d"(hi), "rm"(d) : "cc");
-    return q;
-#else
-    const U128 n = U128(hi) << 64 | lo;
-    r = uint64_t(n % d);
-    return uint64_t(n / d);
-#endif
-}
-
 }  // namespace
-
-TSoftExtended TSoftExtended::DivCore(bool negative, int32_t ea, uint64_t ma, int32_t eb, uint64_t mb)
-{
-    uint64_t r;
-    if (ma >= mb) {
-        // ma / mb is in [1, 2): 65 quotient bits, the first of them 1.
-        const uint64_t q = Divide128(ma - mb, 0, mb, r);
-        return T::RoundPack(negative, ea - eb + T::Bias, U128(1) << 127 | U128(q) << 63 | U128(r != 0));
-    }
-    const uint64_t q = Divide128(ma, 0, mb, r);
-    // Sixty-four quotient bits: the remainder against half the divisor stands for the rest.
-    const uint64_t rest = uint64_t(r > mb - r || r == mb - r) << 63 | uint64_t(r != 0 && r != mb - r);
-    return T::RoundPack(negative, ea - eb + T::Bias - 1, U128(q) << 64 | rest);
-}
 
 namespace {
 
@@ -167,7 +138,7 @@ uint64_t IntegerSqrt(U128 n, U128& remainder)
     uint64_t unused;
     const uint64_t high = uint64_t(n >> 64);
     // n / r fits 64 bits unless the root is within a hair of 2^64; then the general division.
-    const U128 q = high < r ? U128(Divide128(high, uint64_t(n), r, unused)) : n / r;
+    const U128 q = high < r ? U128(T::Divide128(high, uint64_t(n), r, unused)) : n / r;
     const U128 next = (U128(r) + q) >> 1;
     r = next >> 64 ? ~uint64_t(0) : uint64_t(next);
     while (U128(r) * r > n)
@@ -192,7 +163,7 @@ uint64_t TSoftExtended::ToBinaryOutside(TSoftExtended v, int fraction, int bias)
 
 TSoftExtended TSoftExtended::RoundPackOutside(bool negative, int32_t exponent, U128 sig)
 {
-    if (exponent >= ExpMask)
+    if (exponent >= int32_t(ExpMask))
         return Infinity(negative);
     // Gradual underflow: the value is rounded once, at the precision the denormal has left.
     const int32_t shift = 1 - exponent;
@@ -205,6 +176,23 @@ TSoftExtended TSoftExtended::RoundPackOutside(bool negative, int32_t exponent, U
     if (lo > IntegerBit || (lo == IntegerBit && (hi & 1)))
         ++hi;  // cannot carry out: hi was below 2^63
     return FromBits(uint16_t((negative ? SignBit : 0) | (hi & IntegerBit ? 1 : 0)), hi);
+}
+
+uint64_t TSoftExtended::AlignFar(uint64_t m, uint32_t s)
+{
+    if (s >= 128)
+        return 1;  // m is never zero: only a sticky bit survives
+    const uint32_t back = 128 - s;
+    return m >> (s - 64) | uint64_t(back < 64 && (m << back) != 0);
+}
+
+TSoftExtended TSoftExtended::Cancelled(bool negative, int32_t e, uint64_t lo)
+{
+    if (lo == 0)
+        return FromBits(0, 0);  // x - x is +0 when rounding to nearest
+    const int shift = __builtin_clzll(lo);
+    // e belongs to the 128-bit sum with lo as its upper word now shifted into place.
+    return RoundPack(negative, e - 64 + 1 - shift, U128(lo << shift) << 64);
 }
 
 TSoftExtended TSoftExtended::AddSlow(TSoftExtended a, TSoftExtended b)

@@ -33,8 +33,8 @@ class TSoftExtended {
 public:
     using U128 = unsigned __int128;
 
-    static constexpr uint16_t SignBit = 0x8000;
-    static constexpr uint16_t ExpMask = 0x7FFF;
+    static constexpr uint64_t SignBit = 0x8000;
+    static constexpr uint64_t ExpMask = 0x7FFF;
     static constexpr int32_t Bias = 16383;
     static constexpr uint64_t IntegerBit = uint64_t(1) << 63;
 
@@ -45,10 +45,10 @@ public:
         // Normal floats and zeros here; denormals, infinities and NaNs out of line.
         const uint32_t bits = BitsAs<uint32_t>(v);
         const uint32_t e = (bits >> 23) & 0xFF;
-        const uint16_t sign = uint16_t((bits >> 16) & SignBit);
+        const uint64_t sign = (bits >> 16) & SignBit;
         if (e - 1 < 0xFE) [[likely]] {
-            Mant = IntegerBit | uint64_t(bits & 0x7FFFFF) << 40;
-            Se = uint16_t(sign | (e + (Bias - 127)));
+            Mant = IntegerBit | uint64_t(bits) << 40;  // the exponent's bits shift out at the top
+            Se = sign | (e + (Bias - 127));
         } else if ((bits << 1) == 0) {
             Mant = 0;
             Se = sign;
@@ -60,10 +60,10 @@ public:
     {
         const uint64_t bits = BitsAs<uint64_t>(v);
         const uint32_t e = uint32_t(bits >> 52) & 0x7FF;
-        const uint16_t sign = uint16_t((bits >> 48) & SignBit);
+        const uint64_t sign = (bits >> 48) & SignBit;
         if (e - 1 < 0x7FE) [[likely]] {
-            Mant = IntegerBit | (bits & 0xFFFFFFFFFFFFFu) << 11;
-            Se = uint16_t(sign | (e + (Bias - 1023)));
+            Mant = IntegerBit | bits << 11;
+            Se = sign | (e + (Bias - 1023));
         } else if ((bits << 1) == 0) {
             Mant = 0;
             Se = sign;
@@ -145,7 +145,7 @@ public:
     // The subtrahend's sign is flipped for the sum, but a NaN subtrahend comes back as it was.
     friend TSoftExtended operator-(TSoftExtended a, TSoftExtended b)
     {
-        return Add(a, b, b.IsNan() ? b.Se : uint16_t(b.Se ^ SignBit));
+        return Add(a, b, b.IsNan() ? b.Se : b.Se ^ SignBit);
     }
     friend TSoftExtended operator*(TSoftExtended a, TSoftExtended b);
     friend TSoftExtended operator/(TSoftExtended a, TSoftExtended b)
@@ -233,18 +233,31 @@ private:
     uint64_t Se;
 
     // Finite, nonzero and not denormal: the operations' fast paths take only these.
-    static bool IsNormal(uint16_t se) { return uint16_t((se & ExpMask) - 1) < ExpMask - 1; }
+    // Internally the sign and exponent are handled as full words, never truncated to 16 bits,
+    // so that the compiler sees where a freshly made value's checks are already settled.
+    static bool IsNormal(uint64_t se) { return (se & ExpMask) - 1 < ExpMask - 1; }
+    static TSoftExtended Make(bool negative, uint64_t exponent, uint64_t significand)
+    {
+        TSoftExtended r;
+        r.Mant = significand;
+        r.Se = uint64_t(negative) << 15 | exponent;
+        return r;
+    }
+    static bool IsZero(TSoftExtended v) { return (v.Se & ExpMask) == 0 && v.Mant == 0; }
 
     static TSoftExtended FromInt(bool negative, uint64_t magnitude)
     {
         if (magnitude == 0)
             return FromBits(0, 0);
         const int shift = __builtin_clzll(magnitude);
-        return FromBits(uint16_t((negative ? SignBit : 0) | (Bias + 63 - shift)), magnitude << shift);
+        return Make(negative, uint64_t(Bias + 63 - shift), magnitude << shift);
     }
+    // The rare cases live out of line and are marked cold, so that the code the compiler inlines
+    // into every expression stays small: the frame's arithmetic then keeps to the instruction
+    // cache while the rasterizer runs between its parts.
     // The conversions' cases outside the normal ranges (and exact for every input).
-    static TSoftExtended FromBinaryOutside(uint64_t bits, int fraction, int bias);
-    static uint64_t ToBinaryOutside(TSoftExtended v, int fraction, int bias);
+    [[gnu::cold]] static TSoftExtended FromBinaryOutside(uint64_t bits, int fraction, int bias);
+    [[gnu::cold]] static uint64_t ToBinaryOutside(TSoftExtended v, int fraction, int bias);
     // -1 less, 0 equal, 1 greater, 2 unordered.
     static int Compare(TSoftExtended a, TSoftExtended b)
     {
@@ -263,14 +276,18 @@ private:
         return na ? -c : c;
     }
     // a + b where b carries the sign bSe instead of its own (subtraction flips it).
-    static TSoftExtended Add(TSoftExtended a, TSoftExtended b, uint16_t bSe);
-    static TSoftExtended AddSlow(TSoftExtended a, TSoftExtended b);
-    static TSoftExtended MulSlow(TSoftExtended a, TSoftExtended b);
+    static TSoftExtended Add(TSoftExtended a, TSoftExtended b, uint64_t bSe);
+    [[gnu::cold]] static TSoftExtended AddSlow(TSoftExtended a, TSoftExtended b);
+    [[gnu::cold]] static TSoftExtended MulSlow(TSoftExtended a, TSoftExtended b);
     // The cores take finite nonzero operands with normalised significands (bit 63 set); the
     // exponents may lie below 1, where a denormal operand was normalised.
     static TSoftExtended AddCore(bool na, int32_t ea, uint64_t ma, bool nb, int32_t eb, uint64_t mb);
     static TSoftExtended MulCore(bool negative, int32_t ea, uint64_t ma, int32_t eb, uint64_t mb);
-    static TSoftExtended DivSlow(TSoftExtended a, TSoftExtended b);
+    [[gnu::cold]] static TSoftExtended DivSlow(TSoftExtended a, TSoftExtended b);
+    // The smaller addend shifted right by s >= 64 bits: what is left of it, with a sticky bit.
+    [[gnu::cold]] static uint64_t AlignFar(uint64_t m, uint32_t s);
+    // A difference whose upper 64 bits cancelled: lo is what is left (or nothing).
+    [[gnu::cold]] static TSoftExtended Cancelled(bool negative, int32_t e, uint64_t lo);
     static TSoftExtended DivCore(bool negative, int32_t ea, uint64_t ma, int32_t eb, uint64_t mb);
 
 public:
@@ -279,7 +296,7 @@ public:
     // Exponents outside the normal range overflow to infinity or underflow gradually.
     static TSoftExtended RoundPack(bool negative, int32_t exponent, U128 sig)
     {
-        if (exponent >= 1 && exponent < ExpMask) [[likely]] {
+        if (exponent >= 1 && exponent < int32_t(ExpMask)) [[likely]] {
             uint64_t hi = uint64_t(sig >> 64);
             const uint64_t lo = uint64_t(sig);
             // To nearest, ties to even: adding just under half (half itself when hi is odd) to
@@ -289,14 +306,28 @@ public:
             if (hi == 0) [[unlikely]] {
                 // Rounding carried out of the significand: the next power of two.
                 hi = IntegerBit;
-                if (++exponent == ExpMask)
+                if (++exponent == int32_t(ExpMask))
                     return Infinity(negative);
             }
-            return FromBits(uint16_t((negative ? SignBit : 0) | exponent), hi);
+            return Make(negative, uint64_t(exponent), hi);
         }
         return RoundPackOutside(negative, exponent, sig);
     }
-    static TSoftExtended RoundPackOutside(bool negative, int32_t exponent, U128 sig);
+    [[gnu::cold]] static TSoftExtended RoundPackOutside(bool negative, int32_t exponent, U128 sig);
+    // (hi:lo) / d for hi < d, so that the quotient fits 64 bits; r is the remainder.
+    static uint64_t Divide128(uint64_t hi, uint64_t lo, uint64_t d, uint64_t& r)
+    {
+#if defined(__x86_64__)
+        // One instruction instead of the general 128-bit division of the runtime library.
+        uint64_t q;
+        __asm__("divq %4" : "=a"(q), "=d"(r) : "a"(lo), "d"(hi), "rm"(d) : "cc");
+        return q;
+#else
+        const U128 n = U128(hi) << 64 | lo;
+        r = uint64_t(n % d);
+        return uint64_t(n / d);
+#endif
+    }
     static constexpr TSoftExtended Infinity(bool negative)
     {
         return FromBits(uint16_t((negative ? SignBit : 0) | ExpMask), IntegerBit);
@@ -326,36 +357,33 @@ inline TSoftExtended TSoftExtended::AddCore(bool na, int32_t ea, uint64_t ma, bo
         sl = m2 << (64 - s);
     } else {
         sh = 0;
-        if (s < 128) {
-            const uint32_t back = 128 - s;
-            sl = m2 >> (s - 64) | uint64_t(back < 64 && (m2 << back) != 0);
-        } else {
-            sl = 1;
-        }
+        sl = AlignFar(m2, s);
     }
     const U128 big = U128(m1 >> 1) << 64 | (m1 << 63), small = U128(sh) << 64 | sl;
     // Subtraction adds the two's complement.
     const U128 mask = -U128(na != nb);
     const U128 sum = big + ((small ^ mask) - mask);
     uint64_t hi = uint64_t(sum >> 64), lo = uint64_t(sum);
-    if (hi == 0) [[unlikely]] {
-        if (lo == 0)
-            return FromBits(0, 0);  // x - x is +0 when rounding to nearest
-        hi = lo;
-        lo = 0;
-        e -= 64;
-    }
+    if (hi == 0) [[unlikely]]
+        return Cancelled(negative, e, lo);
     const int shift = __builtin_clzll(hi);
     hi = hi << shift | (lo >> 1) >> (63 - shift);
     lo <<= shift;
     return RoundPack(negative, e + 1 - shift, U128(hi) << 64 | lo);
 }
 
-inline TSoftExtended TSoftExtended::Add(TSoftExtended a, TSoftExtended b, uint16_t bSe)
+inline TSoftExtended TSoftExtended::Add(TSoftExtended a, TSoftExtended b, uint64_t bSe)
 {
     b.Se = bSe;
-    if (!IsNormal(a.Se) || !IsNormal(b.Se)) [[unlikely]]
+    if (!IsNormal(a.Se) || !IsNormal(b.Se)) [[unlikely]] {
+        // Adding a zero to a normal number is common (a matrix's translation column and w row
+        // are zero) and needs no call.
+        if (IsZero(b) && IsNormal(a.Se))
+            return a;
+        if (IsZero(a) && IsNormal(b.Se))
+            return b;
         return AddSlow(a, b);
+    }
     return AddCore(a.Se & SignBit, a.Se & ExpMask, a.Mant, b.Se & SignBit, b.Se & ExpMask, b.Mant);
 }
 
@@ -370,11 +398,31 @@ inline TSoftExtended TSoftExtended::MulCore(bool negative, int32_t ea, uint64_t 
     return RoundPack(negative, ea + eb - Bias + 1 - int32_t(shift), U128(hi) << 64 | lo);
 }
 
+inline TSoftExtended TSoftExtended::DivCore(bool negative, int32_t ea, uint64_t ma, int32_t eb, uint64_t mb)
+{
+    // A power of two divides exactly (the program halves sums).
+    if (mb == IntegerBit)
+        return RoundPack(negative, ea - eb + Bias, U128(ma) << 64);
+    uint64_t r;
+    if (ma >= mb) {
+        // ma / mb is in [1, 2): 65 quotient bits, the first of them 1.
+        const uint64_t q = Divide128(ma - mb, 0, mb, r);
+        return RoundPack(negative, ea - eb + Bias, U128(1) << 127 | U128(q) << 63 | U128(r != 0));
+    }
+    const uint64_t q = Divide128(ma, 0, mb, r);
+    // Sixty-four quotient bits: the remainder against half the divisor stands for the rest.
+    const uint64_t rest = uint64_t(r >= mb - r) << 63 | uint64_t(r != 0 && r != mb - r);
+    return RoundPack(negative, ea - eb + Bias - 1, U128(q) << 64 | rest);
+}
+
 inline TSoftExtended operator*(TSoftExtended a, TSoftExtended b)
 {
     using T = TSoftExtended;
-    if (!T::IsNormal(a.Se) || !T::IsNormal(b.Se)) [[unlikely]]
+    if (!T::IsNormal(a.Se) || !T::IsNormal(b.Se)) [[unlikely]] {
+        if ((T::IsZero(a) && T::IsNormal(b.Se)) || (T::IsZero(b) && T::IsNormal(a.Se)))
+            return T::Make((a.Se ^ b.Se) & T::SignBit, 0, 0);
         return T::MulSlow(a, b);
+    }
     return T::MulCore((a.Se ^ b.Se) & T::SignBit, a.Se & T::ExpMask, a.Mant, b.Se & T::ExpMask, b.Mant);
 }
 

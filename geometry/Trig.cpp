@@ -135,7 +135,8 @@ TReduced Reduce(uint32_t magnitudeBits)
     const uint64_t m = (magnitudeBits & 0x7FFFFF) | 0x800000;
     const int e = int(magnitudeBits >> 23) - 150;
     // x * 2/pi modulo 4: bits of 2/pi worth 4 or more times M * 2^e drop out, so a window of
-    // 192 bits starting where they end is enough; F is where the window puts the binary point.
+    // 192 bits starting where they end is enough; fractionBits is where the product M * window
+    // has its binary point. The window's end costs at most 2^-166 of a quarter turn.
     const int offset = e > 2 ? e - 2 : 0;
     const int fractionBits = 192 - e + offset;
     uint64_t w[3];

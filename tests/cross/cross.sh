@@ -6,8 +6,8 @@
 #
 #   tests/cross/cross.sh NATIVE-TOOL NAME=COMMAND...
 #   e.g. tests/cross/cross.sh build/release/tools/tessarine-replay \
-#            'arm64=qemu-aarch64 build/arm64/tools/tessarine-replay' \
-#            'wasm=node build/wasm/tools/tessarine-replay.js'
+#            'arm64=qemu-aarch64 build/arm64/tessarine-replay' \
+#            'wasm=node build/wasm/tessarine-replay.js'
 #
 # A script's line "# args: ..." passes options to the tool. RANDOM_SCRIPTS (default 6) sets
 # how many random scripts are made; JOBS (default 2) how many runs go at once.

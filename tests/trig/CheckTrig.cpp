@@ -81,6 +81,9 @@ void Work(TShared& s)
                 ++slow;
                 std::lock_guard<std::mutex> guard(s.Lock);
                 s.SlowAngles.push_back(x);
+                // At once, so that a run cut short still leaves its findings.
+                std::printf("check-trig: double-double at %a\n", double(x));
+                std::fflush(stdout);
             }
             const TSinCos mpfr = MpfrSinCos(x);
             if (!Same(ours, mpfr) || path == TrigDetail::TPath::Undecided) {
