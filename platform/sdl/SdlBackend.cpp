@@ -55,6 +55,11 @@ struct TSdlState {
     uint64_t ForeignWindow;
     // The X server cannot share an image with us: present through SDL's surface.
     bool NoSharedImage;
+    // Whether the last wait saw nothing arrive on SDL's X connection or on our own, so that the
+    // next turn has nothing to read there, and how many turns have passed without reading SDL's.
+    bool DisplayQuiet;
+    bool OwnQuiet;
+    int QuietTurns;
 };
 
 // Trivially destructible, so it outlives every static destructor that may still call in.
@@ -519,12 +524,25 @@ void DestroyWindow(TForm& form)
 
 uint64_t Milliseconds() { return SDL_GetTicks64(); }
 
+// SDL reads its connection at least every so many turns (50 ms at the form's clock), for its own
+// periodic work (keeping the screen blanker off) and whatever else it may hold.
+constexpr int MaxQuietTurns = 5;
+
 void DispatchEvents(TApplication& app)
 {
-    SDL_Event e;
-    while (!app.Terminated() && SDL_PollEvent(&e))
-        HandleEvent(e);
-    if (!app.Terminated())
+    // After a wait that saw nothing arrive, reading the connections would only find them empty:
+    // four system calls a turn, a good part of what a turn costs on a virtual machine.
+    const bool readSdl = !Sdl.DisplayQuiet || ++Sdl.QuietTurns >= MaxQuietTurns ||
+                         SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    const bool readOwn = readSdl || !Sdl.OwnQuiet;
+    Sdl.DisplayQuiet = Sdl.OwnQuiet = false;
+    if (readSdl) {
+        Sdl.QuietTurns = 0;
+        SDL_Event e;
+        while (!app.Terminated() && SDL_PollEvent(&e))
+            HandleEvent(e);
+    }
+    if (!app.Terminated() && readOwn)
         WatchX11();
 }
 
@@ -541,10 +559,18 @@ void WaitForEvents(int ms)
     // On X11 one poll on the connection: SDL's own wait reads the connection three times over,
     // a dozen system calls a turn and most of what an idle turn costs. What arrives is read by
     // the next turn's SDL_PollEvent; a signal ends the poll early, as it ends SDL's.
+    Sdl.DisplayQuiet = Sdl.OwnQuiet = false;
     if (ms >= 0 && SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
         return;
-    if (ms >= 0 && X11Screen::WaitForInput(ms))
-        return;
+    if (ms >= 0) {
+        const X11Screen::TWaitResult r =
+            X11Screen::WaitForInput(ms, SdlX11::ConnectionFd(), SdlX11::HasQueued());
+        if (r.Waited) {
+            Sdl.DisplayQuiet = !r.Display;
+            Sdl.OwnQuiet = !r.Extra;
+            return;
+        }
+    }
     // Without an event argument SDL only waits; the event stays queued for the next turn.
     if (ms < 0)
         SDL_WaitEvent(nullptr);

@@ -215,6 +215,10 @@ TNews Poll()
 
 bool WindowGone() { return X.Gone; }
 
+int ConnectionFd() { return X.Own ? ConnectionNumber(X.Own) : -1; }
+
+bool HasQueued() { return X.Own && XEventsQueued(X.Own, QueuedAlready) > 0; }
+
 void Sync()
 {
     if (X.SdlDisplay)

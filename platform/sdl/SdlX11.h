@@ -39,6 +39,10 @@ struct TNews {
 };
 // Reads what the server reported since the last call, without blocking.
 TNews Poll();
+// The connection's descriptor, to wait on with others (-1 when not open), and whether events
+// have been read from it already (a wait on the descriptor would not see them).
+int ConnectionFd();
+bool HasQueued();
 bool WindowGone();
 
 // Waits until the X server has answered everything SDL asked of it, so errors about the watched

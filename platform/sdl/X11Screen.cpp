@@ -176,17 +176,24 @@ void Detach(TPixelBuffer& pixels)
     FreeImage();
 }
 
-bool WaitForInput(int ms)
+TWaitResult WaitForInput(int ms, int extraFd, bool extraQueued)
 {
+    TWaitResult result;
     if (!X.Dpy)
-        return false;
-    // XPending flushes what is buffered and reads what has arrived: an event already read
-    // would not wake the poll.
-    if (XPending(X.Dpy) > 0)
-        return true;
-    pollfd p{ConnectionNumber(X.Dpy), POLLIN, 0};
-    poll(&p, 1, ms);
-    return true;
+        return result;
+    result.Waited = true;
+    // Events already read into the queue would not wake the poll. A flush (the one presenting
+    // made, or this one) reads what has arrived into the queue, so counting the queue needs no
+    // further read: two system calls a turn that nearly always found nothing.
+    XFlush(X.Dpy);
+    if (XEventsQueued(X.Dpy, QueuedAlready) > 0 || extraQueued)
+        return result;
+    pollfd p[2] = {{ConnectionNumber(X.Dpy), POLLIN, 0}, {extraFd, POLLIN, 0}};
+    if (poll(p, extraFd >= 0 ? 2 : 1, ms) < 0)
+        return result;
+    result.Display = p[0].revents != 0;
+    result.Extra = extraFd >= 0 && p[1].revents != 0;
+    return result;
 }
 
 }  // namespace X11Screen
@@ -200,7 +207,7 @@ bool Attach(TPixelBuffer&) { return false; }
 bool Attached(const TPixelBuffer&) { return false; }
 void Present(TPixelBuffer&, bool) {}
 void Detach(TPixelBuffer&) {}
-bool WaitForInput(int) { return false; }
+TWaitResult WaitForInput(int, int, bool) { return {}; }
 }  // namespace X11Screen
 
 #endif

@@ -27,7 +27,15 @@ void Present(TPixelBuffer& pixels, bool all);
 // pixels go back to memory of their own; the image is freed.
 void Detach(TPixelBuffer& pixels);
 
-// Waits for input on the X connection for up to ms milliseconds (no wait when events are already
-// queued); false when there is no X connection.
-bool WaitForInput(int ms);
+// What a wait found: whether it could wait at all (there is an X connection), and on which
+// descriptors something may have arrived (or a signal ended the wait, which counts for both).
+struct TWaitResult {
+    bool Waited = false;
+    bool Display = true;
+    bool Extra = true;
+};
+// Waits up to ms milliseconds for input on the X connection under the SDL window and on extraFd
+// (-1 for none; extraQueued says events were read from it already). No wait when events are
+// queued already on either.
+TWaitResult WaitForInput(int ms, int extraFd, bool extraQueued);
 }  // namespace X11Screen
