@@ -146,6 +146,12 @@ BENCHMARK(Memset4K)->Unit(benchmark::kMicrosecond);
 struct TFrameQuads {
     std::vector<std::array<TPoint, 4>> Quads;
     int64_t Writes = 0;
+    // The same writes as runs of a row, in drawing order: what the pixels of a frame cost when
+    // each run is one memset, on the buffer the rasterizer draws on.
+    struct TRun {
+        int Y, X, Length;
+    };
+    std::vector<TRun> Runs;
 };
 
 const TFrameQuads& FrameQuads()
@@ -164,8 +170,20 @@ const TFrameQuads& FrameQuads()
         scratch.Resize(1024, 768);
         const auto count = [&] {
             int64_t n = 0;
-            for (uint32_t p : scratch.Pixels())
-                n += p != 0;
+            for (int y = 0; y < scratch.Height(); ++y) {
+                const uint32_t* row = scratch.Row(y);
+                for (int x = 0; x < scratch.Width();) {
+                    if (!row[x]) {
+                        ++x;
+                        continue;
+                    }
+                    const int start = x;
+                    while (x < scratch.Width() && row[x])
+                        ++x;
+                    q.Runs.push_back({y, start, x - start});
+                    n += x - start;
+                }
+            }
             return n;
         };
         for (const auto& quad : q.Quads) {
@@ -230,6 +248,26 @@ void MemsetFramePixels(benchmark::State& state)
     state.counters["px"] = double(q.Writes);
 }
 BENCHMARK(MemsetFramePixels)->Unit(benchmark::kMicrosecond);
+
+// A floor nearer the rasterizer's work: one memset a run of those pixels, where they lie in a
+// 1024x768 buffer. Spans a few dozen pixels long, scattered over rows 4 KB apart, cost several
+// times what one memset of all of them costs.
+void MemsetFrameRuns(benchmark::State& state)
+{
+    const TFrameQuads& q = FrameQuads();
+    std::vector<uint32_t> pixels(size_t(1024) * 768);
+    uint32_t value = 0;
+    for (auto _ : state) {
+        const int v = int(value++ & 1);
+        for (const TFrameQuads::TRun& r : q.Runs)
+            std::memset(pixels.data() + size_t(r.Y) * 1024 + size_t(r.X), v,
+                        size_t(r.Length) * sizeof(uint32_t));
+        benchmark::DoNotOptimize(pixels.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["runs"] = double(q.Runs.size());
+}
+BENCHMARK(MemsetFrameRuns)->Unit(benchmark::kMicrosecond);
 
 // Collects the results so the ratios can be printed once every benchmark has run.
 class TRatioReporter : public benchmark::ConsoleReporter {
@@ -363,6 +401,7 @@ int main(int argc, char** argv)
     ratio(("rasterizer (" + std::string(IsaName(RasterIsa())) + ") / memset of as many pixels")
               .c_str(),
           time(best), memsetPixels, "(target <= 4)");
+    ratio("  against one memset a run of those pixels", time(best), time("MemsetFrameRuns"), "");
     for (TRasterIsa isa : {TRasterIsa::Portable, TRasterIsa::Sse2, TRasterIsa::Avx2})
         if (isa != RasterIsa())
             ratio(("  with " + std::string(IsaName(isa)) + " spans").c_str(),
