@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# End-to-end checks of tessarine.exe under wine, in the wine tests' own Xvfb server (1024x768,
-# made by prefix.sh), driven with xdotool and the Windows-side helper poke.exe, judged from
-# screenshots and exit codes. Each case starts the program afresh; the cases run one at a time.
+# End-to-end checks of tessarine.exe and the screen saver tessarine.scr under wine, in the wine
+# tests' own Xvfb server (1024x768, made by prefix.sh), driven with xdotool and the Windows-side
+# helpers poke.exe and preview-host.exe, judged from screenshots and exit codes. Each case starts
+# the program afresh; the cases run one at a time.
 #   e2e.sh CASE TESSARINE-EXE POKE-EXE LINUX-REPLAY
+#   e2e.sh saver-CASE TESSARINE-SCR POKE-EXE LINUX-REPLAY PREVIEW-HOST-EXE
 # Every wait polls with a deadline; nothing assumes a frame rate.
 set -uo pipefail
 
@@ -10,11 +12,13 @@ case_name=$1
 program=$2
 poke=$3
 replay=$4
+preview_host=${5:-}
 . "$(dirname "$0")/wine-env.sh"
 use_prefix
 [ -f "$program" ] || { echo "FAIL [$case_name]: $program is missing: run make windows" >&2; exit 1; }
 work=$(mktemp -d)
 app_pid=
+host_pid=
 button_held=
 # Only the tests' own server: never a display the caller happens to have.
 unset DISPLAY
@@ -33,6 +37,7 @@ wait_window_gone() {
 cleanup() {
     [ -n "$button_held" ] && xdotool mouseup 1 2>/dev/null
     [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null
+    [ -n "$host_pid" ] && { exec 7>&-; kill -9 "$host_pid" 2>/dev/null; }
     wait 2>/dev/null
     [ -n "${DISPLAY:-}" ] && wait_window_gone
     rm -rf "$work"
@@ -48,8 +53,9 @@ start_x() {
     xdotool mousemove 512 384
 }
 
+# The program, with the arguments given.
 start_app() {
-    "$wine64" "$program" >"$work/out.log" 2>"$work/err.log" &
+    "$wine64" "$program" "$@" >"$work/out.log" 2>"$work/err.log" &
     app_pid=$!
     # Wine runs already: the window comes within a second or two, more on a busy machine.
     for _ in $(seq 600); do
@@ -174,7 +180,130 @@ expect_running() {
     kill -0 "$app_pid" 2>/dev/null || fail "$1 ended the program"
 }
 
+# The screen saver's window covers the screen and shows the figure.
+saver_covers_screen() {
+    start_app "$@"
+    geometry=$(xdotool getwindowgeometry "$(window_id)")
+    echo "$geometry" | grep -q 'Position: 0,0' && echo "$geometry" | grep -q 'Geometry: 1024x768' ||
+        fail "$* does not cover the screen: $geometry"
+    wait_for_figure
+}
+
+# A message box captioned Tessarine appears with the program's message on standard error (or
+# none when $2 is empty); Return closes it and the program exits with $1.
+expect_box() {
+    local expected_code=$1 says=$2
+    shift 2
+    start_app "$@"
+    if [ -n "$says" ]; then
+        grep -qF "tessarine: $says" "$work/err.log" || fail "$*: no '$says' in: $(cat "$work/err.log")"
+    else
+        [ ! -s "$work/err.log" ] || fail "$*: said $(cat "$work/err.log")"
+    fi
+    shot box
+    [ "$(count_grey box)" -gt 1000 ] || fail "$*: no box on the screen"
+    xdotool key Return
+    expect_exit "$expected_code" "$* after its box"
+}
+
+# preview-host.exe, its standard input on descriptor 7; sets host_hwnd and host_rect.
+start_preview_host() {
+    [ -f "$preview_host" ] || fail "needs preview-host.exe"
+    mkfifo "$work/host.in"
+    "$wine64" "$preview_host" <"$work/host.in" >"$work/host.out" 2>&1 &
+    host_pid=$!
+    exec 7>"$work/host.in"
+    for _ in $(seq 300); do
+        [ -s "$work/host.out" ] && break
+        sleep 0.05
+    done
+    read -r host_hwnd host_rect < <(head -n1 "$work/host.out" | tr -d '\r')
+    [ -n "$host_rect" ] || fail "preview-host.exe made no window: $(cat "$work/host.out")"
+}
+
+# The host's child windows, one line each: "child PID LEFT TOP RIGHT BOTTOM FLAGS CAPTION".
+host_children() {
+    local before
+    before=$(grep -c '^end' "$work/host.out")
+    echo children >&7
+    for _ in $(seq 100); do
+        [ "$(grep -c '^end' "$work/host.out")" -gt "$before" ] && break
+        sleep 0.05
+    done
+    tr -d '\r' <"$work/host.out" | awk -v n="$before" '/^end/ { ends++; next } ends == n && /^child / { print }'
+}
+
 case "$case_name" in
+saver-key)
+    start_x
+    pointer_centred
+    saver_covers_screen /s
+    xdotool key a
+    expect_exit 0 "a key"
+    ;;
+saver-move)
+    # The pointer's first position is the reference: a move of 4 pixels or less along each
+    # axis leaves the saver running, a longer one ends it.
+    start_x
+    pointer_centred
+    saver_covers_screen -S
+    xdotool mousemove 515 388
+    expect_running "a move of 3 and 4 pixels"
+    xdotool mousemove 530 384
+    expect_exit 0 "a move of 18 pixels"
+    ;;
+saver-preview|saver-preview-host-killed)
+    # The preview is a child window covering the host's client area, and nothing else: no
+    # window of its own, nothing drawn outside the host. It ends with 0 when the host's window
+    # goes: destroyed by the host, which sends the child WM_DESTROY, or with the host's process
+    # killed, which only the check of the parent at each turn notices.
+    start_x
+    start_preview_host
+    shot before
+    "$wine64" "$program" /p "$host_hwnd" >"$work/out.log" 2>"$work/err.log" &
+    app_pid=$!
+    children=
+    for _ in $(seq 100); do
+        children=$(host_children)
+        [ -n "$children" ] && break
+        kill -0 "$app_pid" 2>/dev/null || fail "the saver ended: $(cat "$work/err.log")"
+        sleep 0.1
+    done
+    read -r _ pid left top right bottom flags caption <<<"$children"
+    [ "$(echo "$children" | wc -l)" = 1 ] || fail "more than one child: $children"
+    [ "$left $top $right $bottom" = "$host_rect" ] ||
+        fail "the preview covers $left $top $right $bottom, not the host's $host_rect"
+    [ "$flags" = cv ] && [ "$caption" = Tessarine ] || fail "not a visible child: $children"
+    expect_running "the preview"
+    [ -z "$(window_id)" ] || fail "the preview made a window of its own"
+    shot after
+    [ "$(differing before after)" = 0 ] || fail "the screen changed outside the host's window"
+    if [ "$case_name" = saver-preview ]; then
+        echo destroy >&7
+        expect_exit 0 "the host's window destroyed"
+        grep -q destroyed "$work/host.out" || fail "the host did not destroy its window"
+    else
+        kill -9 "$host_pid"
+        host_pid=
+        expect_exit 0 "the host killed"
+    fi
+    ;;
+saver-settings)
+    # The settings dialog: a box that says there are none, owned by the window given if any.
+    start_x
+    expect_box 0 "" /c
+    expect_box 0 ""
+    start_preview_host
+    expect_box 0 "" "/c:$host_hwnd"
+    ;;
+saver-bad-arguments)
+    start_x
+    expect_box 2 "unknown argument '/x'" /x
+    expect_box 2 "/p needs the handle of the window to draw in" /p
+    expect_box 2 "'12ab' is not a window handle" /p 12ab
+    expect_box 2 "'0' is not a window handle" /p:0
+    expect_box 2 "123456 (0x1e240) is not a window" /p 123456
+    ;;
 window)
     start_x
     pointer_centred
