@@ -2,20 +2,27 @@
 // client area a screen saver's preview (/p HWND) draws in.
 //
 //   preview-host.exe
+//       Makes a borderless 200 x 150 window at (100, 100) on the screen, black, and prints one
+//       line: its handle in decimal and its client area on the screen, "HWND LEFT TOP RIGHT
+//       BOTTOM". Then it reads commands, one a line, on standard input:
+//         children   prints a line for each child window, "child PID LEFT TOP RIGHT BOTTOM
+//                    FLAGS CAPTION" (the rectangle on the screen; FLAGS: c for WS_CHILD, v for
+//                    visible), then "end"
+//         destroy    (or any other line, or the end of the input) destroys the window, prints
+//                    "destroyed" and exits 0
 //
-// Makes a borderless 200 x 150 window at (100, 100) on the screen, black, and prints one line:
-// its handle in decimal and its client area on the screen, "HWND LEFT TOP RIGHT BOTTOM". Then it
-// reads commands, one a line, on standard input:
-//   children   prints a line for each child window, "child PID LEFT TOP RIGHT BOTTOM FLAGS
-//              CAPTION" (the rectangle on the screen; FLAGS: c for WS_CHILD, v for visible),
-//              then "end"
-//   destroy    (or any other line, or the end of the input) destroys the window, prints
-//              "destroyed" and exits 0
-// It exits 1 when the window cannot be made.
+//   preview-host.exe desktop SAVER
+//       Takes the desktop window as the preview's window instead (run it in a small virtual
+//       desktop of wine's), prints the same first line for it, and starts "SAVER /p HWND". At a
+//       line (or the end) on standard input it closes the saver's window, waits for the saver
+//       to end and prints "exit CODE".
+//
+// It exits 1 when the window cannot be made or the saver not started or ended.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -62,9 +69,17 @@ DWORD WINAPI ReadCommands(void* window)
     return 0;
 }
 
-}  // namespace
+void PrintHandleAndArea(HWND window)
+{
+    RECT r;
+    GetClientRect(window, &r);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    std::printf("%llu %ld %ld %ld %ld\n", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(window)),
+                r.left, r.top, r.right, r.bottom);
+    std::fflush(stdout);
+}
 
-int main()
+int HostWindow()
 {
     WNDCLASSW wc{};
     wc.lpfnWndProc = WindowProc;
@@ -80,12 +95,7 @@ int main()
                                   nullptr, nullptr, wc.hInstance, nullptr);
     if (!window)
         return 1;
-    RECT r;
-    GetClientRect(window, &r);
-    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&r), 2);
-    std::printf("%llu %ld %ld %ld %ld\n", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(window)),
-                r.left, r.top, r.right, r.bottom);
-    std::fflush(stdout);
+    PrintHandleAndArea(window);
     HANDLE reader = CreateThread(nullptr, 0, ReadCommands, window, 0, nullptr);
     if (!reader)
         return 1;
@@ -97,4 +107,47 @@ int main()
     std::printf("destroyed\n");
     std::fflush(stdout);
     return 0;
+}
+
+int HostDesktop(const char* saver)
+{
+    HWND desktop = GetDesktopWindow();
+    PrintHandleAndArea(desktop);
+    std::string command = std::string("\"") + saver + "\" /p " +
+                          std::to_string(static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(desktop)));
+    STARTUPINFOA start{};
+    start.cb = sizeof start;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start,
+                        &process))
+        return 1;
+    char line[64];
+    std::fgets(line, sizeof line, stdin);
+    // The saver's window is the desktop's child of its class.
+    HWND window = nullptr;
+    while ((window = FindWindowExW(desktop, window, L"TessarineWindow", nullptr))) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        if (pid == process.dwProcessId)
+            PostMessageW(window, WM_CLOSE, 0, 0);
+    }
+    DWORD code = 1;
+    if (WaitForSingleObject(process.hProcess, 10000) != WAIT_OBJECT_0 ||
+        !GetExitCodeProcess(process.hProcess, &code))
+        return 1;
+    std::printf("exit %lu\n", code);
+    std::fflush(stdout);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 1)
+        return HostWindow();
+    if (argc == 3 && std::strcmp(argv[1], "desktop") == 0)
+        return HostDesktop(argv[2]);
+    std::fprintf(stderr, "usage: preview-host.exe [desktop SAVER]\n");
+    return 2;
 }

@@ -19,6 +19,7 @@ use_prefix
 work=$(mktemp -d)
 app_pid=
 host_pid=
+own_prefix=
 button_held=
 # Only the tests' own server: never a display the caller happens to have.
 unset DISPLAY
@@ -37,7 +38,16 @@ wait_window_gone() {
 cleanup() {
     [ -n "$button_held" ] && xdotool mouseup 1 2>/dev/null
     [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null
-    [ -n "$host_pid" ] && { exec 7>&-; kill -9 "$host_pid" 2>/dev/null; }
+    if [ -n "$host_pid" ]; then
+        # The end of its input ends the host, and with it what it started, in a moment.
+        exec 7>&-
+        for _ in $(seq 100); do
+            kill -0 "$host_pid" 2>/dev/null || break
+            sleep 0.05
+        done
+        kill -9 "$host_pid" 2>/dev/null
+    fi
+    [ -n "$own_prefix" ] && { "$wineserver" -k 2>/dev/null; "$wineserver" -w 2>/dev/null; }
     wait 2>/dev/null
     [ -n "${DISPLAY:-}" ] && wait_window_gone
     rm -rf "$work"
@@ -200,7 +210,12 @@ expect_box() {
     else
         [ ! -s "$work/err.log" ] || fail "$*: said $(cat "$work/err.log")"
     fi
-    shot box
+    # The window is there before it is drawn; Return goes to the box once it shows.
+    for _ in $(seq 100); do
+        shot box
+        [ "$(count_grey box)" -gt 1000 ] && break
+        sleep 0.1
+    done
     [ "$(count_grey box)" -gt 1000 ] || fail "$*: no box on the screen"
     xdotool key Return
     expect_exit "$expected_code" "$* after its box"
@@ -287,6 +302,64 @@ saver-preview|saver-preview-host-killed)
         host_pid=
         expect_exit 0 "the host killed"
     fi
+    ;;
+saver-preview-picture)
+    # What the preview shows. Wine does not show what one process draws in a child of another
+    # process's window, so here the preview's window is the desktop window of a 200x150 virtual
+    # desktop of wine's: the same child window, screen and scaling, in a window wine shows.
+    # The whole figure is inside it, touching none of its edges, and nothing is outside it.
+    # On a copy of the prefix: a virtual desktop leaves its size behind as the screen's for the
+    # programs started after it.
+    start_x
+    [ -f "$preview_host" ] || fail "needs preview-host.exe"
+    cp -a "$WINEPREFIX" "$work/prefix" || fail "cannot copy the wine prefix"
+    own_prefix=1
+    export WINEPREFIX=$work/prefix
+    shot before
+    mkfifo "$work/host.in"
+    "$wine64" explorer /desktop=tessarine-preview,200x150 "$preview_host" desktop \
+        "Z:${program//\//\\}" <"$work/host.in" >"$work/host.out" 2>&1 &
+    host_pid=$!
+    exec 7>"$work/host.in"
+    for _ in $(seq 300); do
+        [ -s "$work/host.out" ] && break
+        sleep 0.05
+    done
+    read -r _ left top right bottom < <(head -n1 "$work/host.out" | tr -d '\r')
+    [ "$left $top $right $bottom" = "0 0 200 150" ] || fail "the desktop is $(cat "$work/host.out")"
+    # The faces: grey pixels, red, green and blue alike, neither black nor white (the desktop
+    # is blue until the preview covers it). Wine stretches HALFTONE as COLORONCOLOR, so whether
+    # an outline pixel survives depends on the pose: only the faces are counted.
+    grey=0
+    for _ in $(seq 100); do
+        shot screen
+        convert "$work/screen.png" -crop 200x150+0+0 +repage "$work/preview.png"
+        grey=$(convert "$work/preview.png" -fx '(r == g && g == b && r > 0 && r < 1) ? 1 : 0' \
+            -format '%[fx:int(mean*w*h+0.5)]' info:)
+        [ "$grey" -gt 3000 ] && break
+        sleep 0.1
+    done
+    [ "$grey" -gt 3000 ] || fail "no figure in the preview: $grey grey pixels"
+    read -r w h x y < <(extent preview | tr 'x+' '  ')
+    [ "$x" -gt 0 ] && [ "$y" -gt 0 ] && [ $((x + w)) -lt 200 ] && [ $((y + h)) -lt 150 ] ||
+        fail "the figure touches the preview's edges: $(extent preview)"
+    for name in before screen; do
+        convert "$work/$name.png" -fill black -draw 'rectangle 0,0 199,149' "$work/$name-outside.png"
+    done
+    [ "$(differing before-outside screen-outside)" = 0 ] || fail "the preview drew outside its window"
+    echo >&7
+    for _ in $(seq 200); do
+        grep -q '^exit' "$work/host.out" && break
+        sleep 0.05
+    done
+    [ "$(grep '^exit' "$work/host.out" | tr -d '\r')" = "exit 0" ] ||
+        fail "the preview did not end with 0 when closed: $(cat "$work/host.out")"
+    # The virtual desktop goes with its last program; the next case needs the screen clear.
+    for _ in $(seq 100); do
+        [ -z "$(xdotool search --name 'Wine desktop' 2>/dev/null)" ] && break
+        sleep 0.05
+    done
+    [ -z "$(xdotool search --name 'Wine desktop' 2>/dev/null)" ] || fail "the virtual desktop stayed"
     ;;
 saver-settings)
     # The settings dialog: a box that says there are none, owned by the window given if any.
