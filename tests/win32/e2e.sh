@@ -574,6 +574,38 @@ cancelsession)
     xdotool key Escape
     expect_exit 0 "Esc after a cancelled end of the session"
     ;;
+own-window)
+    # --window: an ordinary window with an 800x600 client area, centred, the figure centred in
+    # it; keys do nothing. Made smaller (poke.exe moves it before its display change, which
+    # leaves such a window where it is), it shows the figure on its new centre.
+    start_x
+    start_app --window
+    geometry=$(xdotool getwindowgeometry "$(window_id)")
+    echo "$geometry" | grep -q 'Position: 112,84' && echo "$geometry" | grep -q 'Geometry: 800x600' ||
+        fail "not an 800x600 client area in the middle: $geometry"
+    wait_for_figure
+    read -r w h x y < <(extent first | tr 'x+' '  ')
+    [ "$x" -gt 112 ] && [ "$y" -gt 84 ] && [ $((x + w)) -lt 912 ] && [ $((y + h)) -lt 684 ] &&
+        [ $(((2 * x + w) / 2 - 512)) -le 40 ] && [ $(((2 * x + w) / 2 - 512)) -ge -40 ] ||
+        fail "figure not centred in the window: $(extent first)"
+    xdotool key Escape
+    expect_running "Esc in a window of its own"
+    rects=$(poke displaychange) || fail "could not resize the window"
+    [ "$(echo "$rects" | tail -n1)" = "100 50 400 250" ] || fail "the window did not stay: $rects"
+    read -r cw ch cx cy < <(xdotool getwindowgeometry "$(window_id)" | tr -s ' :,x' ' ' |
+        awk '/Position/ { x = $2; y = $3 } /Geometry/ { print $2, $3, x, y }')
+    [ "$cw" -lt 300 ] && [ "$ch" -lt 200 ] || fail "the client area is ${cw}x$ch"
+    sleep 0.5
+    shot smaller
+    read -r w h x y < <(extent smaller | tr 'x+' '  ')
+    [ "$x" -ge "$cx" ] && [ "$y" -ge "$cy" ] && [ $((x + w)) -le $((cx + cw)) ] &&
+        [ $((y + h)) -le $((cy + ch)) ] || fail "drawn outside the smaller window: $(extent smaller)"
+    # A pose's outline is off its centre by up to 15 pixels; the old centre is off the window.
+    [ $(((2 * x + w) / 2 - (cx + cw / 2))) -le 20 ] && [ $(((2 * x + w) / 2 - (cx + cw / 2))) -ge -20 ] ||
+        fail "the figure is not on the new centre: $(extent smaller) in ${cw}x$ch+$cx+$cy"
+    poke close || fail "could not send WM_CLOSE"
+    expect_exit 0 "WM_CLOSE"
+    ;;
 displaychange)
     # After a display change the window covers the primary monitor again and shows the picture.
     start_x
