@@ -463,7 +463,8 @@ void Initialize()
         return;
     DeclareDpiAware();
     // A window the settings name must exist before anything is made for it.
-    Placement(bsNone);
+    if (Application->HostSettings().Window == THostWindow::Foreign)
+        Placement(bsNone);
     // The default timer period is 15.6 ms: every wait would overshoot a 10 ms interval. The
     // finest period lets the wait end within a millisecond of the next tick.
     TIMECAPS caps;
