@@ -31,16 +31,17 @@ struct THostSettings {
     // threshold reach the form as usual.
     bool EndOnInput = false;
     // For a foreign window shown as a preview: a square of this many program pixels must fit
-    // in it. The host then reports as the screen the window's aspect ratio at the size
-    // FittedScreenSize gives and shows the picture scaled down into the window. 0: the window
-    // is the screen, pixel for pixel.
+    // in it. The host then reports as the screen FittedScreenSize of the window's client area
+    // (its proportions, its shorter side at least this) and shows the picture scaled down into
+    // the window. 0: the window is the screen, pixel for pixel. (The Windows host honours it;
+    // no mode of the other hosts asks for it.)
     int FitExtent = 0;
 };
 
 // How far the pointer may move from its first position before EndOnInput ends the program.
 constexpr int EndMoveThreshold = 4;
 
-// The screen for a window of client size `window` (at least 1 x 1 is assumed) that must hold
+// The screen for a window of client size `window` (a side below 1 counts as 1) that must hold
 // a square of `extent` pixels: the window's size scaled up just enough that its shorter side
 // is `extent`, rounded up; the window's own size when it is large enough already. Neither side
 // grows beyond MaxFittedSide (the shorter one then stays in proportion), so a window of absurd

@@ -405,7 +405,8 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w, LPARAM l)
         return 0;
     case WM_SIZE:
         // Only a window of its own changes size; minimised, it keeps the picture it had.
-        if (form && w != SIZE_MINIMIZED && Application->HostSettings().Window == THostWindow::OwnWindow) {
+        if (form && w != SIZE_MINIMIZED &&
+            Application->HostSettings().Window == THostWindow::OwnWindow) {
             form->DispatchResize();
             InvalidateRect(window, nullptr, FALSE);
         }
@@ -567,8 +568,9 @@ uint64_t Milliseconds()
 
 void DispatchEvents(TApplication& app)
 {
-    // The parent going away destroys the child, which says so with WM_DESTROY; its thread may
-    // be gone before that message is delivered, so the parent is checked as well.
+    // The parent going away destroys the child, which hears of it with WM_DESTROY, but not
+    // always: when the parent's process is killed, the child goes without a message. So the
+    // parent is checked at every turn as well.
     if (Win.Parent && Win.Form && !IsWindow(Win.Parent)) {
         Win.Parent = nullptr;
         Win.Form->DispatchClose();

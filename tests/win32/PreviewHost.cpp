@@ -28,6 +28,12 @@ namespace {
 
 constexpr UINT DestroyNow = WM_APP + 1;
 
+// A window handle as the command line of a screen saver gives it.
+unsigned long long Number(HWND window)
+{
+    return static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(window));
+}
+
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w, LPARAM l)
 {
     switch (message) {
@@ -74,8 +80,7 @@ void PrintHandleAndArea(HWND window)
     RECT r;
     GetClientRect(window, &r);
     MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&r), 2);
-    std::printf("%llu %ld %ld %ld %ld\n", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(window)),
-                r.left, r.top, r.right, r.bottom);
+    std::printf("%llu %ld %ld %ld %ld\n", Number(window), r.left, r.top, r.right, r.bottom);
     std::fflush(stdout);
 }
 
@@ -113,13 +118,12 @@ int HostDesktop(const char* saver)
 {
     HWND desktop = GetDesktopWindow();
     PrintHandleAndArea(desktop);
-    std::string command = std::string("\"") + saver + "\" /p " +
-                          std::to_string(static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(desktop)));
+    std::string command = std::string("\"") + saver + "\" /p " + std::to_string(Number(desktop));
     STARTUPINFOA start{};
     start.cb = sizeof start;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start,
-                        &process))
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &start, &process))
         return 1;
     char line[64];
     std::fgets(line, sizeof line, stdin);
