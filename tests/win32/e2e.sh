@@ -262,8 +262,11 @@ saver-move)
     start_x
     pointer_centred
     saver_covers_screen -S
+    # Two small moves: whether or not the window's appearing reported the first position,
+    # the second is measured from a reference within 4 pixels of it.
+    xdotool mousemove 514 386
     xdotool mousemove 515 388
-    expect_running "a move of 3 and 4 pixels"
+    expect_running "moves of at most 4 pixels"
     xdotool mousemove 530 384
     expect_exit 0 "a move of 18 pixels"
     ;;
