@@ -65,12 +65,13 @@ $(BUILD)/Makefile: CMakeLists.txt | bootstrap-test
 build: bootstrap-test $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The Windows programs, cross-built with mingw-w64 into build/windows: tessarine.exe and
-# tessarine-replay.exe, each statically linked. Only the two programs: the tests run on Linux.
+# The Windows programs, cross-built with mingw-w64 into build/windows: tessarine.exe, the
+# screen saver tessarine.scr and tessarine-replay.exe, each statically linked. Only the
+# programs: the tests run on Linux.
 windows: bootstrap-windows
 	cmake -S . -B $(WINBUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
 	      -DCMAKE_BUILD_TYPE=Release -DTESSARINE_WERROR=ON -DTESSARINE_TESTS=OFF -DTESSARINE_BENCH=OFF
-	cmake --build $(WINBUILD) -j $(JOBS) --target tessarine tessarine-replay
+	cmake --build $(WINBUILD) -j $(JOBS) --target tessarine tessarine-saver tessarine-replay
 
 
 # The browser tests (ctest label web) open the page from make web; the wine tests run the

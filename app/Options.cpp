@@ -88,6 +88,77 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, const char* 
     return result;
 }
 
+namespace {
+
+uint64_t ParseWindowHandle(const std::string& text)
+{
+    uint64_t value = 0;
+    try {
+        value = ParseWindowId(text);
+    } catch (const EArgumentException&) {
+        value = 0;
+    }
+    // Window handles have 32 significant bits on every Windows, so that 32-bit and 64-bit
+    // programs can pass them to each other.
+    if (value == 0 || value > UINT32_MAX)
+        throw EArgumentException("'" + text + "' is not a window handle");
+    return value;
+}
+
+}  // namespace
+
+TSaverCommandLine ParseSaverCommandLine(const std::vector<std::string>& args)
+{
+    TSaverCommandLine result;
+    if (args.empty())
+        return result;
+    const std::string& sw = args[0];
+    const bool isSwitch = sw.size() >= 2 && (sw[0] == '/' || sw[0] == '-') &&
+                          (sw.size() == 2 || sw[2] == ':');
+    const char letter = isSwitch ? char(sw[1] | 0x20) : 0;
+    if (letter != 's' && letter != 'p' && letter != 'c')
+        throw EArgumentException("unknown argument '" + sw + "' (use /s, /p HWND or /c)");
+    // The handle: after the colon, or the next argument.
+    std::string handle;
+    bool hasHandle = false;
+    size_t used = 1;
+    if (sw.size() > 2) {
+        handle = sw.substr(3);
+        hasHandle = true;
+    } else if (args.size() > 1 && letter != 's') {
+        handle = args[1];
+        hasHandle = true;
+        used = 2;
+    }
+    if (used < args.size())
+        throw EArgumentException("unexpected argument '" + args[used] + "' after " + sw);
+    switch (letter) {
+    case 's':
+        if (hasHandle)
+            throw EArgumentException(sw + " takes no window handle");
+        result.Mode = TSaverMode::ScreenSaver;
+        result.Host.EndOnInput = true;
+        break;
+    case 'p':
+        if (!hasHandle)
+            throw EArgumentException(sw + " needs the handle of the window to draw in");
+        result.Mode = TSaverMode::Preview;
+        result.Window = ParseWindowHandle(handle);
+        result.Host.Window = THostWindow::Foreign;
+        result.Host.WindowId = result.Window;
+        // The preview is a picture in the settings dialog: the dialog owns keys and mouse.
+        result.Host.IgnoreInput = true;
+        result.Host.FitExtent = SaverPreviewExtent;
+        break;
+    default:
+        result.Mode = TSaverMode::Settings;
+        if (hasHandle)
+            result.Window = ParseWindowHandle(handle);
+        break;
+    }
+    return result;
+}
+
 const char* UsageText()
 {
     return "Usage: tessarine [--root | --window-id ID | --window | --help]\n"

@@ -23,3 +23,31 @@ uint64_t ParseWindowId(const std::string& text);
 
 // What --help prints.
 const char* UsageText();
+
+// The Windows screen saver (tessarine.scr) and its command line, as the system's screen-saver
+// settings start it: /s runs it full screen, /p HWND draws a preview inside the window HWND,
+// /c, /c:HWND or nothing asks for its settings dialog.
+enum class TSaverMode {
+    Settings,
+    Preview,
+    ScreenSaver,
+};
+
+struct TSaverCommandLine {
+    TSaverMode Mode = TSaverMode::Settings;
+    // Preview: the window to draw in. Settings: the window that owns the dialog, 0 for none.
+    uint64_t Window = 0;
+    // What the host is given in the modes that run the animation.
+    THostSettings Host;
+};
+
+// The square, in the program's pixels, that holds the figure at every pose at the start-up
+// perspective, with a margin: a preview shows at least this much around the centre.
+constexpr int SaverPreviewExtent = 360;
+
+// Reads the arguments after the program's name. A switch starts with '/' or '-', in either
+// case; its window handle follows after ':' or as the next argument, in decimal (or
+// hexadecimal after 0x). Throws EArgumentException with a one-line message for an unknown
+// switch, a missing handle, or a handle that is no number a window can have (0, or beyond
+// the 32 bits handles have).
+TSaverCommandLine ParseSaverCommandLine(const std::vector<std::string>& args);

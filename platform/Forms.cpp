@@ -91,9 +91,34 @@ void TForm::Show()
     Backend::ShowWindow(*this);
 }
 
+bool TForm::EndsOnInput()
+{
+    if (!Application->HostSettings().EndOnInput)
+        return false;
+    DispatchClose();
+    return true;
+}
+
+bool TForm::EndsOnMove(int x, int y)
+{
+    if (!Application->HostSettings().EndOnInput)
+        return false;
+    if (!PointerSeen) {
+        PointerSeen = true;
+        PointerOrigin = TPoint{x, y};
+        return false;
+    }
+    // In 64 bits: a host may report any int.
+    const int64_t dx = int64_t(x) - PointerOrigin.X, dy = int64_t(y) - PointerOrigin.Y;
+    if (dx > EndMoveThreshold || dx < -EndMoveThreshold || dy > EndMoveThreshold ||
+        dy < -EndMoveThreshold)
+        return EndsOnInput();
+    return false;
+}
+
 void TForm::DispatchKeyDown(uint16_t key, TShiftState shift)
 {
-    if (Application->HostSettings().IgnoreInput)
+    if (Application->HostSettings().IgnoreInput || EndsOnInput())
         return;
     if (OnKeyDown)
         Application->Guard([&] { OnKeyDown(this, key, shift); });
@@ -101,7 +126,7 @@ void TForm::DispatchKeyDown(uint16_t key, TShiftState shift)
 
 void TForm::DispatchMouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
-    if (Application->HostSettings().IgnoreInput)
+    if (Application->HostSettings().IgnoreInput || EndsOnInput())
         return;
     if (OnMouseDown)
         Application->Guard([&] { OnMouseDown(this, button, shift, x, y); });
@@ -109,7 +134,7 @@ void TForm::DispatchMouseDown(TMouseButton button, TShiftState shift, int x, int
 
 void TForm::DispatchMouseMove(TShiftState shift, int x, int y)
 {
-    if (Application->HostSettings().IgnoreInput)
+    if (Application->HostSettings().IgnoreInput || EndsOnMove(x, y))
         return;
     if (OnMouseMove)
         Application->Guard([&] { OnMouseMove(this, shift, x, y); });

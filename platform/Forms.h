@@ -70,7 +70,9 @@ public:
     TNotifyEvent OnResize;
 
     // Entry points of the message dispatch, each inside the application's exception guard. Keys
-    // and the mouse do nothing when the host settings ignore input.
+    // and the mouse do nothing when the host settings ignore input; when they end on input, a
+    // key, a press or a move beyond the threshold closes the main form instead of reaching
+    // the handlers.
     void DispatchKeyDown(uint16_t key, TShiftState shift);
     void DispatchMouseDown(TMouseButton button, TShiftState shift, int x, int y);
     void DispatchMouseMove(TShiftState shift, int x, int y);
@@ -86,6 +88,9 @@ private:
     void ApplyCommon(const char* name, TBorderStyle border, TWindowState state, const char* caption,
                      TColor color, bool keyPreview);
     TTimer* MakeTimer(const char* name, bool enabled, unsigned interval);
+    // For EndOnInput: true when this input ends the program (and closes the form).
+    bool EndsOnInput();
+    bool EndsOnMove(int x, int y);
 
     std::string CaptionValue;
     TBorderStyle BorderStyleValue = bsSizeable;
@@ -95,6 +100,9 @@ private:
     bool VisibleValue = false;
     TPixelBuffer Window;
     TCanvas CanvasValue{&Window};
+    // Where the pointer was first seen, the reference of EndOnInput's moves.
+    bool PointerSeen = false;
+    TPoint PointerOrigin{0, 0};
 };
 
 template <class T>

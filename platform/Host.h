@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "gfx/GraphicsTypes.h"
 #include "gfx/SysUtils.h"
 
 // Which window the program draws in. The entry point chooses it (from the command line) before
@@ -23,7 +24,30 @@ struct THostSettings {
     bool RootWindow = false;
     // Keys and the mouse do nothing. A screen saver gets no input: its daemon owns it.
     bool IgnoreInput = false;
+    // The screen-saver rule of a program that owns the input: any key, any button, or the
+    // pointer moving more than EndMoveThreshold pixels along either axis from where it was
+    // first seen closes the main form. The first position is only a reference: the window
+    // appearing under a pointer that stands still reports it as a move. Moves within the
+    // threshold reach the form as usual.
+    bool EndOnInput = false;
+    // For a foreign window shown as a preview: a square of this many program pixels must fit
+    // in it. The host then reports as the screen FittedScreenSize of the window's client area
+    // (its proportions, its shorter side at least this) and shows the picture scaled down into
+    // the window. 0: the window is the screen, pixel for pixel. (The Windows host honours it;
+    // no mode of the other hosts asks for it.)
+    int FitExtent = 0;
 };
+
+// How far the pointer may move from its first position before EndOnInput ends the program.
+constexpr int EndMoveThreshold = 4;
+
+// The screen for a window of client size `window` (a side below 1 counts as 1) that must hold
+// a square of `extent` pixels: the window's size scaled up just enough that its shorter side
+// is `extent`, rounded up; the window's own size when it is large enough already. Neither side
+// grows beyond MaxFittedSide (the shorter one then stays in proportion), so a window of absurd
+// proportions cannot ask for gigabytes.
+constexpr int MaxFittedSide = 16384;
+TPoint FittedScreenSize(TPoint window, int extent);
 
 // Raised when what the settings name does not exist in the window system (a window id that is no
 // window). It is a mistake in the arguments, not a failure of the program: the entry point

@@ -1,9 +1,20 @@
 // The native Windows backend, over the Windows API alone (user32, gdi32, winmm). It supports:
 // - a process aware of per-monitor DPI (v2 where the system has it; the manifest says so too),
 //   so every size below is in physical pixels and a scaled desktop does not stretch the picture;
-// - one window for the main form: a borderless form is a WS_POPUP covering the primary monitor,
-//   with a black class brush and the form's caption, shown and brought to the front;
-// - the primary monitor's size as the screen size;
+// - one window for the main form, with a black class brush and the form's caption, placed as
+//   the host settings say (all in Placement):
+//   - full screen (and a screen saver's "root window"): a borderless form is a WS_POPUP
+//     covering the primary monitor, shown and brought to the front; the monitor's size is the
+//     screen size;
+//   - a window of its own: WS_OVERLAPPEDWINDOW with an 800 x 600 client area (less on a smaller
+//     monitor), centred on the primary monitor's work area and resizable; its client area is
+//     the screen and the form follows its size;
+//   - a foreign window (a screen saver's preview): a WS_CHILD of that window covering its
+//     client area, which is the screen; a handle that is no window is an EArgumentException.
+//     With a fit extent the screen is instead FittedScreenSize of the client area, and the
+//     picture is shown scaled down into the child (StretchDIBits, HALFTONE). The child keeps
+//     the size the parent had at start. The program ends, without a message, when the parent
+//     goes: the child's WM_DESTROY, or the parent found gone at a turn of the loop;
 // - a millisecond clock from the performance counter; between turns the loop waits in
 //   MsgWaitForMultipleObjectsEx until the next timer is due, counted from the scheduler's clock
 //   reading, with the system timer at its finest period (timeBeginPeriod, 1 ms), so a 10 ms
@@ -14,9 +25,11 @@
 //   state; the window keeps the pointer while a button is held;
 // - close requests: WM_CLOSE (so Alt+F4), the end of the Windows session, a WM_QUIT posted to
 //   the thread, and the window being destroyed from outside;
-// - presenting only what changed with SetDIBitsToDevice, the whole window on WM_PAINT;
-// - a display change (resolution, monitor or DPI): the window covers the primary monitor again;
-//   the picture keeps the size it was made with, at the top-left corner, and the rest is black;
+// - presenting only what changed with SetDIBitsToDevice, the whole window on WM_PAINT; a
+//   scaled picture is stretched whole whenever something changed;
+// - a display change (resolution, monitor or DPI): a window covering the primary monitor covers
+//   it again; the picture keeps the size it was made with, at the top-left corner, and the rest
+//   is black;
 // - exception messages on standard error (when there is one) and in a message box;
 // - at the end of the program the window goes with the process, not destroyed first.
 #include <algorithm>
@@ -44,6 +57,10 @@ struct TWin32State {
     // Set while the backend destroys its own window, so WM_DESTROY is not taken for a close.
     bool Destroying;
     TForm* Form;
+    // The foreign window the program's window is a child of, or null.
+    HWND Parent;
+    // The picture is shown scaled into the client area, not pixel for pixel.
+    bool Scaled;
     // The clock as the scheduler last read it: the wait it asks for counts from there.
     uint64_t LastReading;
 };
@@ -94,24 +111,74 @@ std::string SystemMessage(DWORD code)
     throw EOutOfResources(code ? what + ": " + SystemMessage(code) : what);
 }
 
-// Where the window lives. The program covers the primary monitor; a mode living inside another
-// program's window would return that window as the parent, WS_CHILD, and its client area, and
-// the rest of the backend would follow unchanged.
+// Where the window lives, from the host settings: the one place they are read.
 struct TPlacement {
-    HWND Parent;
+    HWND Parent;  // null for a top-level window
     DWORD Style;
-    RECT Area;  // in the parent's client coordinates, or on the virtual screen
+    RECT Area;    // the window's rectangle: in the parent's client area, or on the virtual screen
+    bool CoversMonitor;
+    TPoint Screen;  // what the program is told the screen is
+    bool Scaled;    // Screen is not the client area's size: the picture is shown scaled
 };
 
-TPlacement Placement(TBorderStyle border)
+RECT PrimaryMonitor(bool workArea)
 {
     MONITORINFO info{};
     info.cbSize = sizeof info;
     // The primary monitor is the one holding the virtual screen's origin.
     if (!GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info))
         Fail("cannot read the screen size");
-    return TPlacement{nullptr, border == bsNone ? DWORD(WS_POPUP) : DWORD(WS_OVERLAPPEDWINDOW),
-                      info.rcMonitor};
+    return workArea ? info.rcWork : info.rcMonitor;
+}
+
+HWND ForeignWindow(uint64_t id)
+{
+    HWND window = reinterpret_cast<HWND>(uintptr_t(id));
+    if (!IsWindow(window)) {
+        char text[80];
+        std::snprintf(text, sizeof text, "%llu (0x%llx) is not a window", (unsigned long long)id,
+                      (unsigned long long)id);
+        throw EArgumentException(text);
+    }
+    return window;
+}
+
+TPlacement Placement(TBorderStyle border)
+{
+    const THostSettings& host = Application->HostSettings();
+    TPlacement p{};
+    if (host.Window == THostWindow::Foreign && !host.RootWindow) {
+        p.Parent = ForeignWindow(host.WindowId);
+        // Clipped to its own area, so it does not draw over the parent's other children.
+        p.Style = WS_CHILD | WS_CLIPSIBLINGS;
+        if (!GetClientRect(p.Parent, &p.Area))
+            Fail("cannot read the size of the given window");
+        const TPoint client{int(p.Area.right), int(p.Area.bottom)};
+        p.Screen = host.FitExtent > 0 ? FittedScreenSize(client, host.FitExtent)
+                                      : TPoint{std::max(1, client.X), std::max(1, client.Y)};
+        p.Scaled = p.Screen.X != client.X || p.Screen.Y != client.Y;
+        return p;
+    }
+    if (host.Window == THostWindow::OwnWindow) {
+        // Tried out on a desktop: an ordinary window, centred.
+        const RECT work = PrimaryMonitor(true);
+        const LONG w = std::min<LONG>(800, work.right - work.left);
+        const LONG h = std::min<LONG>(600, work.bottom - work.top);
+        p.Style = WS_OVERLAPPEDWINDOW;
+        p.Area = RECT{0, 0, w, h};
+        // The frame around a client area at the origin, then moved to centre the client area.
+        AdjustWindowRectEx(&p.Area, p.Style, FALSE, 0);
+        OffsetRect(&p.Area, work.left + (work.right - work.left - w) / 2,
+                   work.top + (work.bottom - work.top - h) / 2);
+        p.Screen = TPoint{int(w), int(h)};
+        return p;
+    }
+    // The desktop animation, and a screen saver's root window: the whole primary monitor.
+    p.Area = PrimaryMonitor(false);
+    p.Style = border == bsNone ? DWORD(WS_POPUP) : DWORD(WS_OVERLAPPEDWINDOW);
+    p.CoversMonitor = true;
+    p.Screen = TPoint{int(p.Area.right - p.Area.left), int(p.Area.bottom - p.Area.top)};
+    return p;
 }
 
 void DeclareDpiAware()
@@ -148,6 +215,27 @@ void Blit(HDC dc, const TPixelBuffer& pixels, const TRect& r)
                       pixels.Row(r.Top), &info, DIB_RGB_COLORS);
 }
 
+// The whole picture scaled into the client area. HALFTONE averages the pixels each one of the
+// window stands for, so the one-pixel outlines stay visible as lighter lines instead of being
+// skipped; it needs the brush origin set after the mode.
+void StretchAll(HDC dc, const TPixelBuffer& pixels)
+{
+    RECT client;
+    if (!GetClientRect(Win.Window, &client) || pixels.Width() <= 0 || pixels.Height() <= 0)
+        return;
+    SetStretchBltMode(dc, HALFTONE);
+    SetBrushOrgEx(dc, 0, 0, nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = pixels.Width();
+    info.bmiHeader.biHeight = -pixels.Height();
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    StretchDIBits(dc, 0, 0, client.right, client.bottom, 0, 0, pixels.Width(), pixels.Height(),
+                  pixels.Row(0), &info, DIB_RGB_COLORS, SRCCOPY);
+}
+
 void PresentChanges()
 {
     if (!Win.Window || !Win.Form || !Win.Form->Visible())
@@ -161,7 +249,12 @@ void PresentChanges()
     HDC dc = GetDC(Win.Window);
     if (!dc)
         return;
-    Blit(dc, pixels, area);
+    // A scaled picture is small: stretching a part would need its edges matched to the pixels
+    // around it, stretching it all does not.
+    if (Win.Scaled)
+        StretchAll(dc, pixels);
+    else
+        Blit(dc, pixels, area);
     ReleaseDC(Win.Window, dc);
 }
 
@@ -175,7 +268,11 @@ void Paint()
     RECT client;
     GetClientRect(Win.Window, &client);
     int w = 0, h = 0;
-    if (Win.Form) {
+    if (Win.Form && Win.Scaled) {
+        StretchAll(dc, Win.Form->WindowPixels());
+        w = client.right;
+        h = client.bottom;
+    } else if (Win.Form) {
         const TPixelBuffer& pixels = Win.Form->WindowPixels();
         w = pixels.Width();
         h = pixels.Height();
@@ -197,6 +294,8 @@ void CoverScreenAgain()
         return;
     try {
         const TPlacement p = Placement(Win.Form->BorderStyle());
+        if (!p.CoversMonitor)
+            return;
         SetWindowPos(Win.Window, nullptr, p.Area.left, p.Area.top, p.Area.right - p.Area.left,
                      p.Area.bottom - p.Area.top, SWP_NOZORDER | SWP_NOACTIVATE);
     } catch (const std::exception&) {
@@ -239,8 +338,10 @@ TShiftState MouseShift(WPARAM flags)
 
 void MouseDown(TForm& form, TMouseButton button, WPARAM w, LPARAM l)
 {
-    // Drags that leave the window (onto another monitor) still reach the form.
-    SetCapture(Win.Window);
+    // Drags that leave the window (onto another monitor) still reach the form; a window whose
+    // input is ignored takes nothing from the others.
+    if (!Application->HostSettings().IgnoreInput)
+        SetCapture(Win.Window);
     form.DispatchMouseDown(button, MouseShift(w), GET_X_LPARAM(l), GET_Y_LPARAM(l));
 }
 
@@ -302,6 +403,14 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w, LPARAM l)
     case WM_DISPLAYCHANGE:
         CoverScreenAgain();
         return 0;
+    case WM_SIZE:
+        // Only a window of its own changes size; minimised, it keeps the picture it had.
+        if (form && w != SIZE_MINIMIZED &&
+            Application->HostSettings().Window == THostWindow::OwnWindow) {
+            form->DispatchResize();
+            InvalidateRect(window, nullptr, FALSE);
+        }
+        return 0;
     case WM_DPICHANGED:
         // The suggested rectangle scales a normal window; this one covers the monitor instead.
         CoverScreenAgain();
@@ -354,6 +463,9 @@ void Initialize()
     if (Win.ClassRegistered)
         return;
     DeclareDpiAware();
+    // A window the settings name must exist before anything is made for it.
+    if (Application->HostSettings().Window == THostWindow::Foreign)
+        Placement(bsNone);
     // The default timer period is 15.6 ms: every wait would overshoot a 10 ms interval. The
     // finest period lets the wait end within a millisecond of the next tick.
     TIMECAPS caps;
@@ -396,8 +508,12 @@ void Shutdown()
 
 TPoint ScreenSize()
 {
-    const RECT r = Placement(bsNone).Area;
-    return TPoint{int(r.right - r.left), int(r.bottom - r.top)};
+    // A window of its own: the client area as it is now, once there is one.
+    RECT client;
+    if (Win.Window && Application->HostSettings().Window == THostWindow::OwnWindow &&
+        GetClientRect(Win.Window, &client) && client.right > 0 && client.bottom > 0)
+        return TPoint{int(client.right), int(client.bottom)};
+    return Placement(bsNone).Screen;
 }
 
 void CreateWindow(TForm& form)
@@ -411,15 +527,23 @@ void CreateWindow(TForm& form)
         Fail("Tessarine cannot create its window");
     Win.Window = window;
     Win.Form = &form;
+    Win.Parent = p.Parent;
+    Win.Scaled = p.Scaled;
 }
 
 void ShowWindow(TForm& form)
 {
     if (Win.Form != &form || !Win.Window)
         return;
-    ::ShowWindow(Win.Window, form.BorderStyle() != bsNone && form.WindowState() == wsMaximized
-                                 ? SW_SHOWMAXIMIZED
-                                 : SW_SHOW);
+    if (Win.Parent) {
+        // Part of another program's window: shown in it, without taking anything from it.
+        ::ShowWindow(Win.Window, SW_SHOWNA);
+        UpdateWindow(Win.Window);
+        return;
+    }
+    const bool maximize = form.BorderStyle() != bsNone && form.WindowState() == wsMaximized &&
+                          Application->HostSettings().Window == THostWindow::FullScreen;
+    ::ShowWindow(Win.Window, maximize ? SW_SHOWMAXIMIZED : SW_SHOW);
     SetForegroundWindow(Win.Window);
     UpdateWindow(Win.Window);
 }
@@ -444,6 +568,13 @@ uint64_t Milliseconds()
 
 void DispatchEvents(TApplication& app)
 {
+    // The parent going away destroys the child, which hears of it with WM_DESTROY, but not
+    // always: when the parent's process is killed, the child goes without a message. So the
+    // parent is checked at every turn as well.
+    if (Win.Parent && Win.Form && !IsWindow(Win.Parent)) {
+        Win.Parent = nullptr;
+        Win.Form->DispatchClose();
+    }
     MSG msg;
     while (!app.Terminated() && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {

@@ -94,3 +94,89 @@ TEST(CommandLine, HelpNamesEveryMode)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SaverCommandLine, ModesAndTheirSettings)
+{
+    const struct {
+        std::vector<std::string> Args;
+        TSaverMode Mode;
+        uint64_t Window;
+    } cases[] = {
+        {{}, TSaverMode::Settings, 0},
+        {{"/c"}, TSaverMode::Settings, 0},
+        {{"-C"}, TSaverMode::Settings, 0},
+        {{"/c:1234"}, TSaverMode::Settings, 1234},
+        {{"/C", "1234"}, TSaverMode::Settings, 1234},
+        {{"/s"}, TSaverMode::ScreenSaver, 0},
+        {{"/S"}, TSaverMode::ScreenSaver, 0},
+        {{"-s"}, TSaverMode::ScreenSaver, 0},
+        {{"-S"}, TSaverMode::ScreenSaver, 0},
+        {{"/p", "1234"}, TSaverMode::Preview, 1234},
+        {{"/p:1234"}, TSaverMode::Preview, 1234},
+        {{"-P:0x4d2"}, TSaverMode::Preview, 1234},
+        {{"/P", "4294967295"}, TSaverMode::Preview, 4294967295u},
+        {{"/p", "1"}, TSaverMode::Preview, 1},
+    };
+    for (const auto& c : cases) {
+        const TSaverCommandLine cl = ParseSaverCommandLine(c.Args);
+        const std::string what = c.Args.empty() ? "(none)" : c.Args[0];
+        EXPECT_EQ(cl.Mode, c.Mode) << what;
+        EXPECT_EQ(cl.Window, c.Window) << what;
+        const bool preview = c.Mode == TSaverMode::Preview;
+        // Full screen: the program as it is, ended by the user's input. The preview: inside
+        // the given window, the figure scaled to fit, no input.
+        EXPECT_EQ(cl.Host.Window, preview ? THostWindow::Foreign : THostWindow::FullScreen) << what;
+        EXPECT_EQ(cl.Host.WindowId, preview ? c.Window : 0) << what;
+        EXPECT_FALSE(cl.Host.RootWindow) << what;
+        EXPECT_EQ(cl.Host.IgnoreInput, preview) << what;
+        EXPECT_EQ(cl.Host.FitExtent, preview ? SaverPreviewExtent : 0) << what;
+        EXPECT_EQ(cl.Host.EndOnInput, c.Mode == TSaverMode::ScreenSaver) << what;
+    }
+}
+
+TEST(SaverCommandLine, BadArgumentsAreRefusedOnOneLine)
+{
+    const struct {
+        std::vector<std::string> Args;
+        const char* Says;
+    } cases[] = {
+        {{"/x"}, "unknown argument '/x'"},
+        {{"/a"}, "unknown argument '/a'"},
+        {{"s"}, "unknown argument 's'"},
+        {{"/"}, "unknown argument '/'"},
+        {{"--s"}, "unknown argument '--s'"},
+        {{"/save"}, "unknown argument '/save'"},
+        {{"/p1234"}, "unknown argument '/p1234'"},
+        {{""}, "unknown argument ''"},
+        {{"/p"}, "/p needs the handle of the window to draw in"},
+        {{"/p:"}, "'' is not a window handle"},
+        {{"/p", "abc"}, "'abc' is not a window handle"},
+        {{"/p", "12x"}, "'12x' is not a window handle"},
+        {{"/p", "-5"}, "'-5' is not a window handle"},
+        {{"/p", " 5"}, "' 5' is not a window handle"},
+        {{"/p", "0"}, "'0' is not a window handle"},
+        {{"/p", "4294967296"}, "'4294967296' is not a window handle"},
+        {{"/p", "18446744073709551616"}, "is not a window handle"},
+        {{"/c:x"}, "'x' is not a window handle"},
+        {{"/c:0"}, "'0' is not a window handle"},
+        {{"/s:5"}, "/s:5 takes no window handle"},
+        {{"/s", "5"}, "unexpected argument '5' after /s"},
+        {{"/p", "5", "6"}, "unexpected argument '6' after /p"},
+        {{"/p:5", "6"}, "unexpected argument '6' after /p:5"},
+        {{"/c", "5", "/s"}, "unexpected argument '/s' after /c"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ParseSaverCommandLine(c.Args);
+            ADD_FAILURE() << "accepted: " << c.Args[0];
+        } catch (const EArgumentException& e) {
+            const std::string text = e.what();
+            EXPECT_NE(text.find(c.Says), std::string::npos) << text;
+            EXPECT_EQ(text.find('\n'), std::string::npos) << text;
+        }
+    }
+}
+
+}  // namespace

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# End-to-end checks of tessarine.exe under wine, in the wine tests' own Xvfb server (1024x768,
-# made by prefix.sh), driven with xdotool and the Windows-side helper poke.exe, judged from
-# screenshots and exit codes. Each case starts the program afresh; the cases run one at a time.
+# End-to-end checks of tessarine.exe and the screen saver tessarine.scr under wine, in the wine
+# tests' own Xvfb server (1024x768, made by prefix.sh), driven with xdotool and the Windows-side
+# helpers poke.exe and preview-host.exe, judged from screenshots and exit codes. Each case starts
+# the program afresh; the cases run one at a time.
 #   e2e.sh CASE TESSARINE-EXE POKE-EXE LINUX-REPLAY
+#   e2e.sh saver-CASE TESSARINE-SCR POKE-EXE LINUX-REPLAY PREVIEW-HOST-EXE
 # Every wait polls with a deadline; nothing assumes a frame rate.
 set -uo pipefail
 
@@ -10,11 +12,14 @@ case_name=$1
 program=$2
 poke=$3
 replay=$4
+preview_host=${5:-}
 . "$(dirname "$0")/wine-env.sh"
 use_prefix
 [ -f "$program" ] || { echo "FAIL [$case_name]: $program is missing: run make windows" >&2; exit 1; }
 work=$(mktemp -d)
 app_pid=
+host_pid=
+own_prefix=
 button_held=
 # Only the tests' own server: never a display the caller happens to have.
 unset DISPLAY
@@ -33,6 +38,16 @@ wait_window_gone() {
 cleanup() {
     [ -n "$button_held" ] && xdotool mouseup 1 2>/dev/null
     [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null
+    if [ -n "$host_pid" ]; then
+        # The end of its input ends the host, and with it what it started, in a moment.
+        exec 7>&-
+        for _ in $(seq 100); do
+            kill -0 "$host_pid" 2>/dev/null || break
+            sleep 0.05
+        done
+        kill -9 "$host_pid" 2>/dev/null
+    fi
+    [ -n "$own_prefix" ] && { "$wineserver" -k 2>/dev/null; "$wineserver" -w 2>/dev/null; }
     wait 2>/dev/null
     [ -n "${DISPLAY:-}" ] && wait_window_gone
     rm -rf "$work"
@@ -48,8 +63,9 @@ start_x() {
     xdotool mousemove 512 384
 }
 
+# The program, with the arguments given.
 start_app() {
-    "$wine64" "$program" >"$work/out.log" 2>"$work/err.log" &
+    "$wine64" "$program" "$@" >"$work/out.log" 2>"$work/err.log" &
     app_pid=$!
     # Wine runs already: the window comes within a second or two, more on a busy machine.
     for _ in $(seq 600); do
@@ -174,7 +190,196 @@ expect_running() {
     kill -0 "$app_pid" 2>/dev/null || fail "$1 ended the program"
 }
 
+# The screen saver's window covers the screen and shows the figure.
+saver_covers_screen() {
+    start_app "$@"
+    geometry=$(xdotool getwindowgeometry "$(window_id)")
+    echo "$geometry" | grep -q 'Position: 0,0' && echo "$geometry" | grep -q 'Geometry: 1024x768' ||
+        fail "$* does not cover the screen: $geometry"
+    wait_for_figure
+}
+
+# A message box captioned Tessarine appears with the program's message on standard error (or
+# none when $2 is empty); Return closes it and the program exits with $1.
+expect_box() {
+    local expected_code=$1 says=$2
+    shift 2
+    start_app "$@"
+    if [ -n "$says" ]; then
+        grep -qF "tessarine: $says" "$work/err.log" || fail "$*: no '$says' in: $(cat "$work/err.log")"
+    else
+        [ ! -s "$work/err.log" ] || fail "$*: said $(cat "$work/err.log")"
+    fi
+    # The window is there before it is drawn; Return goes to the box once it shows.
+    for _ in $(seq 100); do
+        shot box
+        [ "$(count_grey box)" -gt 1000 ] && break
+        sleep 0.1
+    done
+    [ "$(count_grey box)" -gt 1000 ] || fail "$*: no box on the screen"
+    xdotool key Return
+    expect_exit "$expected_code" "$* after its box"
+}
+
+# preview-host.exe, its standard input on descriptor 7; sets host_hwnd and host_rect.
+start_preview_host() {
+    [ -f "$preview_host" ] || fail "needs preview-host.exe"
+    mkfifo "$work/host.in"
+    "$wine64" "$preview_host" <"$work/host.in" >"$work/host.out" 2>&1 &
+    host_pid=$!
+    exec 7>"$work/host.in"
+    for _ in $(seq 300); do
+        [ -s "$work/host.out" ] && break
+        sleep 0.05
+    done
+    read -r host_hwnd host_rect < <(head -n1 "$work/host.out" | tr -d '\r')
+    [ -n "$host_rect" ] || fail "preview-host.exe made no window: $(cat "$work/host.out")"
+}
+
+# The host's child windows, one line each: "child PID LEFT TOP RIGHT BOTTOM FLAGS CAPTION".
+host_children() {
+    local before
+    before=$(grep -c '^end' "$work/host.out")
+    echo children >&7
+    for _ in $(seq 100); do
+        [ "$(grep -c '^end' "$work/host.out")" -gt "$before" ] && break
+        sleep 0.05
+    done
+    tr -d '\r' <"$work/host.out" | awk -v n="$before" '/^end/ { ends++; next } ends == n && /^child / { print }'
+}
+
 case "$case_name" in
+saver-key)
+    start_x
+    pointer_centred
+    saver_covers_screen /s
+    xdotool key a
+    expect_exit 0 "a key"
+    ;;
+saver-move)
+    # The pointer's first position is the reference: a move of 4 pixels or less along each
+    # axis leaves the saver running, a longer one ends it.
+    start_x
+    pointer_centred
+    saver_covers_screen -S
+    # Two small moves: whether or not the window's appearing reported the first position,
+    # the second is measured from a reference within 4 pixels of it.
+    xdotool mousemove 514 386
+    xdotool mousemove 515 388
+    expect_running "moves of at most 4 pixels"
+    xdotool mousemove 530 384
+    expect_exit 0 "a move of 18 pixels"
+    ;;
+saver-preview|saver-preview-host-killed)
+    # The preview is a child window covering the host's client area, and nothing else: no
+    # window of its own, nothing drawn outside the host. It ends with 0 when the host's window
+    # goes: destroyed by the host, which sends the child WM_DESTROY, or with the host's process
+    # killed, which only the check of the parent at each turn notices.
+    start_x
+    start_preview_host
+    shot before
+    "$wine64" "$program" /p "$host_hwnd" >"$work/out.log" 2>"$work/err.log" &
+    app_pid=$!
+    children=
+    for _ in $(seq 100); do
+        children=$(host_children)
+        [ -n "$children" ] && break
+        kill -0 "$app_pid" 2>/dev/null || fail "the saver ended: $(cat "$work/err.log")"
+        sleep 0.1
+    done
+    read -r _ pid left top right bottom flags caption <<<"$children"
+    [ "$(echo "$children" | wc -l)" = 1 ] || fail "more than one child: $children"
+    [ "$left $top $right $bottom" = "$host_rect" ] ||
+        fail "the preview covers $left $top $right $bottom, not the host's $host_rect"
+    [ "$flags" = cv ] && [ "$caption" = Tessarine ] || fail "not a visible child: $children"
+    expect_running "the preview"
+    [ -z "$(window_id)" ] || fail "the preview made a window of its own"
+    shot after
+    [ "$(differing before after)" = 0 ] || fail "the screen changed outside the host's window"
+    if [ "$case_name" = saver-preview ]; then
+        echo destroy >&7
+        expect_exit 0 "the host's window destroyed"
+        grep -q destroyed "$work/host.out" || fail "the host did not destroy its window"
+    else
+        kill -9 "$host_pid"
+        host_pid=
+        expect_exit 0 "the host killed"
+    fi
+    ;;
+saver-preview-picture)
+    # What the preview shows. Wine does not show what one process draws in a child of another
+    # process's window, so here the preview's window is the desktop window of a 200x150 virtual
+    # desktop of wine's: the same child window, screen and scaling, in a window wine shows.
+    # The whole figure is inside it, touching none of its edges, and nothing is outside it.
+    # On a copy of the prefix: a virtual desktop leaves its size behind as the screen's for the
+    # programs started after it.
+    start_x
+    [ -f "$preview_host" ] || fail "needs preview-host.exe"
+    cp -a "$WINEPREFIX" "$work/prefix" || fail "cannot copy the wine prefix"
+    own_prefix=1
+    export WINEPREFIX=$work/prefix
+    shot before
+    mkfifo "$work/host.in"
+    "$wine64" explorer /desktop=tessarine-preview,200x150 "$preview_host" desktop \
+        "Z:${program//\//\\}" <"$work/host.in" >"$work/host.out" 2>&1 &
+    host_pid=$!
+    exec 7>"$work/host.in"
+    for _ in $(seq 300); do
+        [ -s "$work/host.out" ] && break
+        sleep 0.05
+    done
+    read -r _ left top right bottom < <(head -n1 "$work/host.out" | tr -d '\r')
+    [ "$left $top $right $bottom" = "0 0 200 150" ] || fail "the desktop is $(cat "$work/host.out")"
+    # The faces: grey pixels, red, green and blue alike, neither black nor white (the desktop
+    # is blue until the preview covers it). Wine stretches HALFTONE as COLORONCOLOR, so whether
+    # an outline pixel survives depends on the pose: only the faces are counted.
+    grey=0
+    for _ in $(seq 100); do
+        shot screen
+        convert "$work/screen.png" -crop 200x150+0+0 +repage "$work/preview.png"
+        grey=$(convert "$work/preview.png" -fx '(r == g && g == b && r > 0 && r < 1) ? 1 : 0' \
+            -format '%[fx:int(mean*w*h+0.5)]' info:)
+        [ "$grey" -gt 3000 ] && break
+        sleep 0.1
+    done
+    [ "$grey" -gt 3000 ] || fail "no figure in the preview: $grey grey pixels"
+    read -r w h x y < <(extent preview | tr 'x+' '  ')
+    [ "$x" -gt 0 ] && [ "$y" -gt 0 ] && [ $((x + w)) -lt 200 ] && [ $((y + h)) -lt 150 ] ||
+        fail "the figure touches the preview's edges: $(extent preview)"
+    for name in before screen; do
+        convert "$work/$name.png" -fill black -draw 'rectangle 0,0 199,149' "$work/$name-outside.png"
+    done
+    [ "$(differing before-outside screen-outside)" = 0 ] || fail "the preview drew outside its window"
+    echo >&7
+    for _ in $(seq 200); do
+        grep -q '^exit' "$work/host.out" && break
+        sleep 0.05
+    done
+    [ "$(grep '^exit' "$work/host.out" | tr -d '\r')" = "exit 0" ] ||
+        fail "the preview did not end with 0 when closed: $(cat "$work/host.out")"
+    # The virtual desktop goes with its last program; the next case needs the screen clear.
+    for _ in $(seq 100); do
+        [ -z "$(xdotool search --name 'Wine desktop' 2>/dev/null)" ] && break
+        sleep 0.05
+    done
+    [ -z "$(xdotool search --name 'Wine desktop' 2>/dev/null)" ] || fail "the virtual desktop stayed"
+    ;;
+saver-settings)
+    # The settings dialog: a box that says there are none, owned by the window given if any.
+    start_x
+    expect_box 0 "" /c
+    expect_box 0 ""
+    start_preview_host
+    expect_box 0 "" "/c:$host_hwnd"
+    ;;
+saver-bad-arguments)
+    start_x
+    expect_box 2 "unknown argument '/x'" /x
+    expect_box 2 "/p needs the handle of the window to draw in" /p
+    expect_box 2 "'12ab' is not a window handle" /p 12ab
+    expect_box 2 "'0' is not a window handle" /p:0
+    expect_box 2 "123456 (0x1e240) is not a window" /p 123456
+    ;;
 window)
     start_x
     pointer_centred
@@ -371,6 +576,38 @@ cancelsession)
     expect_running "a cancelled end of the session"
     xdotool key Escape
     expect_exit 0 "Esc after a cancelled end of the session"
+    ;;
+own-window)
+    # --window: an ordinary window with an 800x600 client area, centred, the figure centred in
+    # it; keys do nothing. Made smaller (poke.exe moves it before its display change, which
+    # leaves such a window where it is), it shows the figure on its new centre.
+    start_x
+    start_app --window
+    geometry=$(xdotool getwindowgeometry "$(window_id)")
+    echo "$geometry" | grep -q 'Position: 112,84' && echo "$geometry" | grep -q 'Geometry: 800x600' ||
+        fail "not an 800x600 client area in the middle: $geometry"
+    wait_for_figure
+    read -r w h x y < <(extent first | tr 'x+' '  ')
+    [ "$x" -gt 112 ] && [ "$y" -gt 84 ] && [ $((x + w)) -lt 912 ] && [ $((y + h)) -lt 684 ] &&
+        [ $(((2 * x + w) / 2 - 512)) -le 40 ] && [ $(((2 * x + w) / 2 - 512)) -ge -40 ] ||
+        fail "figure not centred in the window: $(extent first)"
+    xdotool key Escape
+    expect_running "Esc in a window of its own"
+    rects=$(poke displaychange) || fail "could not resize the window"
+    [ "$(echo "$rects" | tail -n1)" = "100 50 400 250" ] || fail "the window did not stay: $rects"
+    read -r cw ch cx cy < <(xdotool getwindowgeometry "$(window_id)" | tr -s ' :,x' ' ' |
+        awk '/Position/ { x = $2; y = $3 } /Geometry/ { print $2, $3, x, y }')
+    [ "$cw" -lt 300 ] && [ "$ch" -lt 200 ] || fail "the client area is ${cw}x$ch"
+    sleep 0.5
+    shot smaller
+    read -r w h x y < <(extent smaller | tr 'x+' '  ')
+    [ "$x" -ge "$cx" ] && [ "$y" -ge "$cy" ] && [ $((x + w)) -le $((cx + cw)) ] &&
+        [ $((y + h)) -le $((cy + ch)) ] || fail "drawn outside the smaller window: $(extent smaller)"
+    # A pose's outline is off its centre by up to 15 pixels; the old centre is off the window.
+    [ $(((2 * x + w) / 2 - (cx + cw / 2))) -le 20 ] && [ $(((2 * x + w) / 2 - (cx + cw / 2))) -ge -20 ] ||
+        fail "the figure is not on the new centre: $(extent smaller) in ${cw}x$ch+$cx+$cy"
+    poke close || fail "could not send WM_CLOSE"
+    expect_exit 0 "WM_CLOSE"
     ;;
 displaychange)
     # After a display change the window covers the primary monitor again and shows the picture.

@@ -1,0 +1,45 @@
+// The entry point of tessarine.scr, the Windows screen saver: the same program, started by the
+// system's screen-saver settings with their own command line (see ParseSaverCommandLine).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/Options.h"
+#include "app/Unit1.h"
+
+#include <windows.h>
+
+int main(int argc, char** argv)
+{
+    TSaverCommandLine options;
+    try {
+        options = ParseSaverCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const EArgumentException& e) {
+        // Started by the system, a screen saver usually has no standard error: the message also
+        // goes to a box.
+        Application->ShowException(&e);
+        return 2;
+    }
+    if (options.Mode == TSaverMode::Settings) {
+        HWND owner = reinterpret_cast<HWND>(uintptr_t(options.Window));
+        if (owner && !IsWindow(owner))
+            owner = nullptr;
+        MessageBoxW(owner, L"Tessarine has no settings.", L"Tessarine",
+                    MB_OK | MB_ICONINFORMATION | (owner ? 0 : MB_TASKMODAL));
+        return 0;
+    }
+    Application->SetHostSettings(options.Host);
+    try {
+        Application->Initialize();
+        Application->CreateForm(f);
+        Application->Run();
+    } catch (const EArgumentException& e) {
+        // The window of /p is not there.
+        Application->ShowException(&e);
+        return 2;
+    } catch (const Exception& e) {
+        Application->ShowException(&e);
+        return 1;
+    }
+    return 0;
+}
