@@ -126,8 +126,8 @@ cross: build soft arm64 wasm
 	    'arm64=qemu-aarch64 $(CURDIR)/$(ARM64)/tessarine-replay' \
 	    'wasm=node $(CURDIR)/$(WASM)/tessarine-replay.js'
 
-# The sine and cosine over every finite float against MPFR and glibc (about half an hour on
-# two cores).
+# The sine and cosine over every finite float against MPFR and glibc (56 minutes of CPU: about
+# half an hour on two idle cores, 43 minutes on two shared ones).
 check-trig: build
 	$(BUILD)/tests/tessarine_check_trig
 
