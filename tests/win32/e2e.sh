@@ -221,6 +221,14 @@ expect_box() {
     expect_exit "$expected_code" "$* after its box"
 }
 
+# Waits up to 15 s for preview-host.exe's first line.
+wait_for_host_output() {
+    for _ in $(seq 300); do
+        [ -s "$work/host.out" ] && break
+        sleep 0.05
+    done
+}
+
 # preview-host.exe, its standard input on descriptor 7; sets host_hwnd and host_rect.
 start_preview_host() {
     [ -f "$preview_host" ] || fail "needs preview-host.exe"
@@ -228,10 +236,7 @@ start_preview_host() {
     "$wine64" "$preview_host" <"$work/host.in" >"$work/host.out" 2>&1 &
     host_pid=$!
     exec 7>"$work/host.in"
-    for _ in $(seq 300); do
-        [ -s "$work/host.out" ] && break
-        sleep 0.05
-    done
+    wait_for_host_output
     read -r host_hwnd host_rect < <(head -n1 "$work/host.out" | tr -d '\r')
     [ -n "$host_rect" ] || fail "preview-host.exe made no window: $(cat "$work/host.out")"
 }
@@ -324,10 +329,7 @@ saver-preview-picture)
         "Z:${program//\//\\}" <"$work/host.in" >"$work/host.out" 2>&1 &
     host_pid=$!
     exec 7>"$work/host.in"
-    for _ in $(seq 300); do
-        [ -s "$work/host.out" ] && break
-        sleep 0.05
-    done
+    wait_for_host_output
     read -r _ left top right bottom < <(head -n1 "$work/host.out" | tr -d '\r')
     [ "$left $top $right $bottom" = "0 0 200 150" ] || fail "the desktop is $(cat "$work/host.out")"
     # The faces: grey pixels, red, green and blue alike, neither black nor white (the desktop
