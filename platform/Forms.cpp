@@ -116,6 +116,12 @@ bool TForm::EndsOnMove(int x, int y)
     return false;
 }
 
+void TForm::DispatchOtherInput()
+{
+    if (!Application->HostSettings().IgnoreInput)
+        EndsOnInput();
+}
+
 void TForm::DispatchKeyDown(uint16_t key, TShiftState shift)
 {
     if (Application->HostSettings().IgnoreInput || EndsOnInput())

@@ -76,6 +76,9 @@ public:
     void DispatchKeyDown(uint16_t key, TShiftState shift);
     void DispatchMouseDown(TMouseButton button, TShiftState shift, int x, int y);
     void DispatchMouseMove(TShiftState shift, int x, int y);
+    // Input the program has no use for (a mouse's side buttons, its wheel): it only ends the
+    // program when the host settings end it on input.
+    void DispatchOtherInput();
     void DispatchClose();
     // The screen changed size (Screen reports the new one): the window's client area follows it,
     // cleared to the form's colour, and OnResize runs. Nothing happens if the size is the same.

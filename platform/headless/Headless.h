@@ -22,6 +22,8 @@ void Tick();
 void MouseMove(TShiftState shift, int x, int y);
 void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
 void KeyDown(uint16_t key, TShiftState shift);
+// A side button or the wheel.
+void OtherInput();
 // A close request from outside, as a window manager or a signal would send.
 void CloseRequest();
 // The window's pixels as the screen would show them (the main form's client area).

@@ -105,6 +105,12 @@ void KeyDown(uint16_t key, TShiftState shift)
         form->DispatchKeyDown(key, shift);
 }
 
+void OtherInput()
+{
+    if (TForm* form = Target())
+        form->DispatchOtherInput();
+}
+
 void CloseRequest()
 {
     if (TForm* form = Target())

@@ -22,7 +22,9 @@
 // - key presses (WM_KEYDOWN, WM_SYSKEYDOWN) with their virtual-key codes as they are, and
 //   Shift/Ctrl/Alt from GetKeyState;
 // - mouse moves and left, right and middle presses, with the MK_* flags (and Alt) as the shift
-//   state; the window keeps the pointer while a button is held;
+//   state; the window keeps the pointer while a button is held; side buttons and the wheel as
+//   other input (they only end a screen saver);
+// - for a screen saver that ends on input: a topmost window with no pointer shown over it;
 // - close requests: WM_CLOSE (so Alt+F4), the end of the Windows session, a WM_QUIT posted to
 //   the thread, and the window being destroyed from outside;
 // - presenting only what changed with SetDIBitsToDevice, the whole window on WM_PAINT; a
@@ -114,7 +116,7 @@ std::string SystemMessage(DWORD code)
 // Where the window lives, from the host settings: the one place they are read.
 struct TPlacement {
     HWND Parent;  // null for a top-level window
-    DWORD Style;
+    DWORD Style, ExStyle;
     RECT Area;    // the window's rectangle: in the parent's client area, or on the virtual screen
     bool CoversMonitor;
     TPoint Screen;  // what the program is told the screen is
@@ -176,6 +178,8 @@ TPlacement Placement(TBorderStyle border)
     // The desktop animation, and a screen saver's root window: the whole primary monitor.
     p.Area = PrimaryMonitor(false);
     p.Style = border == bsNone ? DWORD(WS_POPUP) : DWORD(WS_OVERLAPPEDWINDOW);
+    // A screen saver stays above the windows that open while it runs.
+    p.ExStyle = host.EndOnInput ? DWORD(WS_EX_TOPMOST) : 0;
     p.CoversMonitor = true;
     p.Screen = TPoint{int(p.Area.right - p.Area.left), int(p.Area.bottom - p.Area.top)};
     return p;
@@ -382,6 +386,22 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w, LPARAM l)
         if (form)
             MouseDown(*form, mbMiddle, w, l);
         return 0;
+    case WM_XBUTTONDOWN:
+        if (form)
+            form->DispatchOtherInput();
+        return TRUE;
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+        if (form)
+            form->DispatchOtherInput();
+        return 0;
+    case WM_SETCURSOR:
+        // A screen saver shows no pointer: moving it ends the program anyway.
+        if (form && LOWORD(l) == HTCLIENT && Application->HostSettings().EndOnInput) {
+            SetCursor(nullptr);
+            return TRUE;
+        }
+        break;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
@@ -520,7 +540,7 @@ void CreateWindow(TForm& form)
 {
     const TPlacement p = Placement(form.BorderStyle());
     const std::wstring caption = Wide(form.Caption());
-    HWND window = CreateWindowExW(0, ClassName, caption.c_str(), p.Style, p.Area.left, p.Area.top,
+    HWND window = CreateWindowExW(p.ExStyle, ClassName, caption.c_str(), p.Style, p.Area.left, p.Area.top,
                                   p.Area.right - p.Area.left, p.Area.bottom - p.Area.top, p.Parent,
                                   nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!window)

@@ -13,7 +13,7 @@ namespace {
 
 // One input as a window delivers it.
 struct TInput {
-    enum { Move, Press, Key } Kind;
+    enum { Move, Press, Key, Other } Kind;
     int X, Y;
 };
 
@@ -28,6 +28,9 @@ void Deliver(const TInput& in)
         break;
     case TInput::Key:
         Headless::KeyDown(uint16_t(in.X), {});
+        break;
+    case TInput::Other:
+        Headless::OtherInput();
         break;
     }
 }
@@ -55,6 +58,7 @@ TEST(EndOnInput, AnyKeyOrButtonOrAMoveBeyondTheThresholdEndsTheProgram)
          {{TInput::Move, 300, 200}, {TInput::Press, 300, 200}},
          true},
         {"a press before any move", {{TInput::Press, 0, 0}}, true},
+        {"a side button or the wheel", {{TInput::Move, 50, 50}, {TInput::Other, 0, 0}}, true},
         // The first position is where the pointer stood when the window appeared, however far
         // from the centre.
         {"the first position", {{TInput::Move, 0, 767}}, false},
@@ -96,6 +100,9 @@ TEST(EndOnInput, MovesWithinTheThresholdSteerAsUsual)
         for (const TInput& m : moves)
             Deliver(m);
         steered = f->StepRotation;
+        // Without the rule, a side button or the wheel does nothing at all.
+        Headless::OtherInput();
+        EXPECT_FALSE(plain.Program().Terminated());
     }
     THeadlessApp saver(1024, 768);
     EndOnInput(saver);

@@ -261,6 +261,17 @@ saver-key)
     xdotool key a
     expect_exit 0 "a key"
     ;;
+saver-other-buttons)
+    # A side button (X button 8, "back") ends it, and so does the wheel, each in its own run.
+    start_x
+    pointer_centred
+    saver_covers_screen /s
+    xdotool click 8
+    expect_exit 0 "a side button"
+    saver_covers_screen /s
+    xdotool click 5
+    expect_exit 0 "the wheel"
+    ;;
 saver-move)
     # The pointer's first position is the reference: a move of 4 pixels or less along each
     # axis leaves the saver running, a longer one ends it.
