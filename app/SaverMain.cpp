@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/Options.h"
+#include "app/Run.h"
 #include "app/Unit1.h"
 
 #include <windows.h>
@@ -28,18 +29,7 @@ int main(int argc, char** argv)
                     MB_OK | MB_ICONINFORMATION | (owner ? 0 : MB_TASKMODAL));
         return 0;
     }
-    Application->SetHostSettings(options.Host);
-    try {
-        Application->Initialize();
-        Application->CreateForm(f);
-        Application->Run();
-    } catch (const EArgumentException& e) {
-        // The window of /p is not there.
-        Application->ShowException(&e);
-        return 2;
-    } catch (const Exception& e) {
-        Application->ShowException(&e);
-        return 1;
-    }
-    return 0;
+    // The window of /p is not there: said in a box, like the other argument errors.
+    return RunProgram(options.Host,
+                      [](const EArgumentException& e) { Application->ShowException(&e); });
 }
