@@ -15,19 +15,11 @@
 #include <limits>
 #include <utility>
 
+#include "geometry/BitsAs.h"
+
 #ifndef __SIZEOF_INT128__
 #error "TSoftExtended needs a compiler with unsigned __int128 (GCC or Clang)"
 #endif
-
-// std::bit_cast, which not every standard library here has yet.
-template <typename To, typename From>
-inline To BitsAs(From v)
-{
-    static_assert(sizeof(To) == sizeof(From));
-    To r;
-    std::memcpy(&r, &v, sizeof r);
-    return r;
-}
 
 class TSoftExtended {
 public:

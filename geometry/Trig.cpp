@@ -1,8 +1,9 @@
 #include "geometry/Trig.h"
 
+#include "geometry/BitsAs.h"
+
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 
 // The angle is reduced by quarter turns with the bits of 2/pi in integer arithmetic (exact for
@@ -58,19 +59,9 @@ constexpr double InverseFactorial[31][2] = {
     {0x1.3932c5047d60ep-108, 0x1.832b7b530a627p-162},
 };
 
-uint32_t Bits(float v)
-{
-    uint32_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
+uint32_t Bits(float v) { return BitsAs<uint32_t>(v); }
 
-float FromBits(uint32_t b)
-{
-    float v;
-    std::memcpy(&v, &b, sizeof v);
-    return v;
-}
+float FromBits(uint32_t b) { return BitsAs<float>(b); }
 
 // An unevaluated sum Hi + Lo with |Lo| <= ulp(Hi) / 2: about 106 bits.
 struct TDD {

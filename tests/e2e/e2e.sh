@@ -25,6 +25,17 @@ trap cleanup EXIT
 
 fail() { echo "FAIL [$case_name]: $*" >&2; exit 1; }
 
+# Waits for an X server started with -displayfd to write its display number into $1 (its log is
+# $2, named $3 in the failure), and makes DISPLAY that display.
+use_new_display() {
+    for _ in $(seq 100); do
+        [ -s "$1" ] && break
+        sleep 0.1
+    done
+    [ -s "$1" ] || fail "$3 did not start: $(cat "$2")"
+    export DISPLAY=":$(head -n1 "$1")"
+}
+
 # Starts Xvfb with the given screen (WIDTHxHEIGHTxDEPTH, 1024x768x24 by default) and further
 # server options.
 start_x() {
@@ -34,12 +45,7 @@ start_x() {
     # shellcheck disable=SC2086 # XVFB_EXTRA holds separate arguments
     Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp "$@" ${XVFB_EXTRA:-} 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
-    for _ in $(seq 100); do
-        [ -s "$work/display" ] && break
-        sleep 0.1
-    done
-    [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    export DISPLAY=":$(head -n1 "$work/display")"
+    use_new_display "$work/display" "$work/xvfb.log" Xvfb
 }
 
 # Xvfb cannot change its resolution; Xephyr can. It runs as a window of an Xvfb 1600x1200 (the
@@ -48,12 +54,7 @@ start_xephyr() {
     start_x 1600x1200x24
     Xephyr -displayfd 3 -screen "$1" -nolisten tcp 3>"$work/nested" 2>"$work/xephyr.log" &
     xephyr_pid=$!
-    for _ in $(seq 100); do
-        [ -s "$work/nested" ] && break
-        sleep 0.1
-    done
-    [ -s "$work/nested" ] || fail "Xephyr did not start: $(cat "$work/xephyr.log")"
-    export DISPLAY=":$(head -n1 "$work/nested")"
+    use_new_display "$work/nested" "$work/xephyr.log" Xephyr
 }
 
 # Starts the program in the background with the given arguments; with LIMIT_KB set, under that

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "support/FileSizeLimit.h"
 #include "tools/replay/AtomicFile.h"
 
 namespace {
@@ -81,16 +80,13 @@ TEST_F(AtomicFile, AFailedWriteLeavesThePathAsItWas)
 {
     Put("keep.png", "the old picture");
     // A file size limit stands in for a full disk: the write fails half-way with EFBIG.
-    rlimit saved;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 1024;
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const std::string existing = Write(At("keep.png"), std::string(100'000, 'x'));
-    const std::string fresh = Write(At("new.png"), std::string(100'000, 'x'));
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    std::string existing, fresh;
+    {
+        const TFileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.Active);
+        existing = Write(At("keep.png"), std::string(100'000, 'x'));
+        fresh = Write(At("new.png"), std::string(100'000, 'x'));
+    }
 
     EXPECT_EQ(existing, "File too large");
     EXPECT_EQ(fresh, "File too large");

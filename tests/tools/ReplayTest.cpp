@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "render/Projection.h"
+#include "support/FileSizeLimit.h"
 #include "support/HeadlessApp.h"
 #include "tools/replay/Png.h"
 #include "tools/replay/Replay.h"
@@ -460,15 +459,12 @@ TEST(Replay, APngThatFailsHalfWayLeavesItsFile)
     const auto size = fs::file_size(keep);
 
     // A file size limit stands in for a full disk: the bigger picture fails half-way.
-    rlimit saved;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 1024;
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const TOutcome r = Replay("screen 640 480\ntick 3\npng " + keep + "\n");
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    TOutcome r{};
+    {
+        const TFileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.Active);
+        r = Replay("screen 640 480\ntick 3\npng " + keep + "\n");
+    }
 
     EXPECT_EQ(r.Code, 2);
     EXPECT_NE(r.Err.find("line 3: cannot write '" + keep + "': File too large"), std::string::npos)

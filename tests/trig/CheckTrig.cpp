@@ -20,24 +20,15 @@
 #include <thread>
 #include <vector>
 
+#include "geometry/BitsAs.h"
 #include "geometry/Trig.h"
 #include "support/TrigReference.h"
 
 namespace {
 
-uint32_t Bits(float v)
-{
-    uint32_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
+uint32_t Bits(float v) { return BitsAs<uint32_t>(v); }
 
-float FromBits(uint32_t b)
-{
-    float v;
-    std::memcpy(&v, &b, sizeof v);
-    return v;
-}
+float FromBits(uint32_t b) { return BitsAs<float>(b); }
 
 uint32_t End = 0x7F800000;  // the non-negative finite floats are 0 .. End - 1
 constexpr uint32_t Block = 1 << 16;

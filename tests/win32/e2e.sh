@@ -143,6 +143,19 @@ headless_frames() {
     } | "$replay" || fail "replay failed"
 }
 
+# The program with the pointer on the centre, its figure standing still in the screenshot
+# "still", and matched set for it (see match_headless).
+start_still_matched() {
+    [ -x "$replay" ] || fail "needs tessarine-replay"
+    start_x
+    pointer_centred
+    start_app
+    wait_for_figure
+    wait_still
+    shot still
+    match_headless still
+}
+
 # Sets matched to the number of start-up ticks after which the headless backend draws exactly
 # the screenshot $1, trying the first 1000 ticks, the likeliest first.
 match_headless() {
@@ -443,14 +456,7 @@ perspective)
     # A press on the top row reverses the perspective. The press is posted to the window while
     # the pointer rests on the centre, so the figure stands still and both pictures are known:
     # each must equal the headless frame of the same state.
-    [ -x "$replay" ] || fail "needs tessarine-replay"
-    start_x
-    pointer_centred
-    start_app
-    wait_for_figure
-    wait_still
-    shot still
-    match_headless still
+    start_still_matched
     poke press 512 0 || fail "could not post the press"
     sleep 0.3
     shot pressed
@@ -463,14 +469,7 @@ perspective)
 drag)
     # With the pointer on the centre the spin stops; a left-button drag then sets only the
     # perspective, from the row. Each picture must equal the headless frame of the same state.
-    [ -x "$replay" ] || fail "needs tessarine-replay"
-    start_x
-    pointer_centred
-    start_app
-    wait_for_figure
-    wait_still
-    shot still
-    match_headless still
+    start_still_matched
     button_held=1
     xdotool mousedown 1
     sleep 0.3; shot parallel
