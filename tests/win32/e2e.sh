@@ -143,8 +143,8 @@ headless_frames() {
     } | "$replay" || fail "replay failed"
 }
 
-# The program with the pointer on the centre, its figure standing still in the screenshot
-# "still", and matched set for it (see match_headless).
+# The program with the pointer on the centre, its figure standing still in the screenshot $1,
+# and matched set for it (see match_headless).
 start_still_matched() {
     [ -x "$replay" ] || fail "needs tessarine-replay"
     start_x
@@ -152,8 +152,8 @@ start_still_matched() {
     start_app
     wait_for_figure
     wait_still
-    shot still
-    match_headless still
+    shot "$1"
+    match_headless "$1"
 }
 
 # Sets matched to the number of start-up ticks after which the headless backend draws exactly
@@ -456,7 +456,7 @@ perspective)
     # A press on the top row reverses the perspective. The press is posted to the window while
     # the pointer rests on the centre, so the figure stands still and both pictures are known:
     # each must equal the headless frame of the same state.
-    start_still_matched
+    start_still_matched still
     poke press 512 0 || fail "could not post the press"
     sleep 0.3
     shot pressed
@@ -469,7 +469,7 @@ perspective)
 drag)
     # With the pointer on the centre the spin stops; a left-button drag then sets only the
     # perspective, from the row. Each picture must equal the headless frame of the same state.
-    start_still_matched
+    start_still_matched still
     button_held=1
     xdotool mousedown 1
     sleep 0.3; shot parallel
@@ -494,14 +494,7 @@ drag)
 same-frames)
     # The figure at rest shows the start-up spin's pose after some number of ticks; the window
     # must show exactly what the headless backend draws for one of them.
-    [ -x "$replay" ] || fail "needs tessarine-replay"
-    start_x
-    pointer_centred
-    start_app
-    wait_for_figure
-    wait_still
-    shot real
-    match_headless real
+    start_still_matched real
     echo "the window shows the headless frame after $matched ticks"
     ;;
 esc|shift-esc)
