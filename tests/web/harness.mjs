@@ -30,9 +30,9 @@ if (!Programs[Engine])
 // What each engine's driver can do. A check that needs what an engine lacks is skipped there,
 // with the reason in the test's output.
 const Can = {
-  chromium: { ratio: true, hiddenTab: true, cdp: true, touch: true, noScript: true, motionChange: true, fullscreen: true },
-  firefox: { ratio: true, hiddenTab: true, cdp: false, touch: true, noScript: true, motionChange: false, fullscreen: true },
-  webkit: { ratio: false, hiddenTab: false, cdp: false, touch: false, noScript: false, motionChange: false, fullscreen: true },
+  chromium: { ratio: true, hiddenTab: true, cdp: true, touch: true, noScript: true, motionChange: true, motionPref: true },
+  firefox: { ratio: true, hiddenTab: true, cdp: false, touch: true, noScript: true, motionChange: false, motionPref: true },
+  webkit: { ratio: false, hiddenTab: false, cdp: false, touch: false, noScript: false, motionChange: false, motionPref: false },
 };
 const Lacks = {
   ratio: 'WebKitGTK over WebDriver cannot emulate a device pixel ratio',
@@ -40,6 +40,7 @@ const Lacks = {
   cdp: `${Engine} has no Chrome DevTools Protocol, which this check uses to send pointer input (pen events, a press without a move)`,
   touch: 'WebKitGTK over WebDriver sends no touch input',
   noScript: 'WebKitGTK over WebDriver cannot turn JavaScript off',
+  motionPref: 'WebKitGTK over WebDriver cannot ask for reduced motion (it follows the desktop\'s animation setting)',
   motionChange: `${Engine}'s driver cannot change prefers-reduced-motion while a page is open (Chromium's test covers it)`,
 };
 export const can = (what) => Can[Engine][what];
@@ -137,15 +138,25 @@ export async function start({ folder = PageDir, args = [], prefs = {}, faults = 
 
 // Opens the page in a viewport of the given CSS size and pixel ratio, with the functions of
 // before run in it ahead of the page's own script.
-export async function open(session, { width = 1024, height = 768, ratio = 1, before, path: at = '' } = {}) {
+export async function open(session, { width = 1024, height = 768, ratio = 1, before, path: at = '', media } = {}) {
   const page = await session.browser.newPage();
-  page.requests = [];
-  if (Engine !== 'webkit')
-    page.on('request', (r) => page.requests.push(r.url()));
   await page.setViewport({ width, height, deviceScaleFactor: ratio });
+  if (media)
+    await page.emulateMediaFeatures(media);
   session.scripts.push(before ? [before].flat() : []);
   await page.goto(`${session.url}${at}?before=${session.scripts.length - 1}`, Engine === 'webkit' ? undefined : { waitUntil: 'load' });
   return page;
+}
+
+// Clicks the middle of the element the selector names, with the mouse, as a user would.
+export async function click(page, selector) {
+  const [x, y] = await page.evaluate((sel) => {
+    const r = document.querySelector(sel).getBoundingClientRect();
+    return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];
+  }, selector);
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  await page.mouse.up();
 }
 
 // The page's uncaught errors so far.

@@ -226,14 +226,23 @@ test('the page opened from disk says to serve its folder', async () => {
 test('with JavaScript turned off, only the notice that says so shows', async (t) => {
   if (h.lacks(t, 'noScript'))
     return;
-  const page = await session.browser.newPage();
-  await page.setJavaScriptEnabled(false);
-  await page.goto(session.url);
-  // The page's scripts do not run; the driver's evaluation still does.
-  const shown = await page.evaluate(() => [...document.querySelectorAll('.notice')]
-    .filter((n) => getComputedStyle(n).display !== 'none' && !n.hidden).map((n) => n.innerText.trim()));
-  assert.deepEqual(shown, ['Tessarine cannot start: it needs JavaScript, which is turned off in this browser.']);
-  await page.close();
+  // Firefox turns JavaScript off by its setting, for the whole browser.
+  const own = h.Engine === 'firefox' ? await h.start({ prefs: { 'javascript.enabled': false } }) : session;
+  try {
+    const page = await own.browser.newPage();
+    if (h.Engine === 'chromium')
+      await page.setJavaScriptEnabled(false);
+    await page.goto(own.url);
+    // The page's scripts do not run; the driver's evaluation still does.
+    assert.equal(await page.evaluate(() => typeof window.tessarine), 'undefined');
+    const shown = await page.evaluate(() => [...document.querySelectorAll('.notice')]
+      .filter((n) => getComputedStyle(n).display !== 'none' && !n.hidden).map((n) => n.innerText.trim()));
+    assert.deepEqual(shown, ['Tessarine cannot start: it needs JavaScript, which is turned off in this browser.']);
+    await page.close();
+  } finally {
+    if (own !== session)
+      await own.close();
+  }
 });
 
 test('with WebAssembly turned off in the browser itself the page says so', async (t) => {

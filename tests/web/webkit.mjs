@@ -65,7 +65,7 @@ class Session {
       body: body === undefined ? undefined : JSON.stringify(body),
     });
     const json = await r.json();
-    if (!r.ok || (json.value && json.value.error))
+    if (!r.ok)
       throw new Error(`WebDriver ${method} ${path}: ${json.value?.error}: ${json.value?.message}`);
     return json.value;
   }
