@@ -36,11 +36,11 @@ test('pause: the button and the space bar stop the ticks and keep the picture, a
   const paused = await assertStill(page, 'while paused by the button');
   // The space bar resumes, with the focus off the button (on it, Space presses the button).
   await page.evaluate(() => document.activeElement && document.activeElement.blur());
-  await page.keyboard.press('Space');
+  await page.keyboard.press(' ');
   const resumed = await h.until(page, (s) => !s.paused && s.ticks > paused.ticks, 'ticks after resuming');
   assert.ok(resumed.ticks <= paused.ticks + 5, `one tick on resuming, not a backlog: ${paused.ticks} -> ${resumed.ticks}`);
   await h.presented(page, resumed.ticks + 5);
-  await page.keyboard.press('Space');
+  await page.keyboard.press(' ');
   await h.until(page, (s) => s.paused, 'the pause by the space bar');
   await assertStill(page, 'while paused by the space bar');
   // Space and the control's press are the page's: the program received neither (only the
