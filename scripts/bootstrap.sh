@@ -13,7 +13,7 @@ declare -A groups=(
     # xscreensaver daemon for the screen-saver mode), sanitizers, fuzzing, benchmarks.
     [test]="libgtest-dev libbenchmark-dev libmpfr-dev libx11-dev xvfb xauth xdotool x11-apps
             x11-utils x11-xserver-utils xserver-xephyr xscreensaver imagemagick clang
-            libclang-rt-14-dev desktop-file-utils"
+            libclang-rt-14-dev desktop-file-utils xprintidle"
     # The browser page and its tests: the WebAssembly toolchain and the browser the tests drive.
     # Node.js and npm are checked by their commands below, as they may come from elsewhere.
     [web]="emscripten chromium"

@@ -542,7 +542,8 @@ saver-bad-arguments)
             fail "$*: $(cat "$work/err.log")"
     }
     for args in "--window-id 0x1fffff0" "--window-id 999999999" "--window-id abc" "--window-id" \
-                "--frobnicate" "--root --window" "--window-id=0"; do
+                "--frobnicate" "--root --window" "--window-id=0" "--speed 50" "--window --speed" \
+                "--window --speed 0" "--window --speed=101" "--root --speed fast"; do
         # shellcheck disable=SC2086
         refused "$program" $args
     done
@@ -555,7 +556,7 @@ saver-bad-arguments)
     code=$?
     [ "$code" = 2 ] && grep -q 'is not a window' "$work/err.log" || fail "destroyed window: exit $code"
     "$program" --help >"$work/out.log" || fail "--help failed"
-    for mode in --root --window-id --window; do
+    for mode in --root --window-id --window --speed; do
         grep -q -- "$mode" "$work/out.log" || fail "--help does not name $mode"
     done
     ;;
