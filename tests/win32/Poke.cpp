@@ -9,6 +9,9 @@
 //   poke.exe press X Y         a left-button press and release at X, Y in the window, posted as
 //                              the system posts them, without moving the pointer
 //   poke.exe rect              prints the window's rectangle as "LEFT TOP RIGHT BOTTOM"
+//   poke.exe desktop           makes and destroys a hidden top-level window of its own: succeeds
+//                              once wine's desktop process serves the display (it needs no
+//                              window of the program's)
 //
 // Exits 0 on success, 1 when the window is missing or a call fails, 2 on a usage error.
 #include <windows.h>
@@ -53,10 +56,22 @@ int main(int argc, char** argv)
 {
     if (argc != 2 && !(argc == 4 && std::strcmp(argv[1], "press") == 0)) {
         std::fprintf(stderr, "usage: poke.exe close|quit|endsession|cancelsession|displaychange|"
-                             "rect|press X Y\n");
+                             "rect|desktop|press X Y\n");
         return 2;
     }
     const char* what = argv[1];
+    if (std::strcmp(what, "desktop") == 0) {
+        // Wine starts its desktop process for the first window made on a display and gives it
+        // ten seconds; a busy machine can need more, and the window is then refused.
+        HWND probe = CreateWindowExW(0, L"STATIC", L"poke", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                     GetModuleHandleW(nullptr), nullptr);
+        if (!probe) {
+            std::fprintf(stderr, "poke: no window yet (error %lu)\n", GetLastError());
+            return 1;
+        }
+        DestroyWindow(probe);
+        return 0;
+    }
     HWND window = FindLiveWindow();
     if (!window) {
         std::fprintf(stderr, "poke: no window captioned Tessarine\n");
