@@ -9,9 +9,9 @@
 //   poke.exe press X Y         a left-button press and release at X, Y in the window, posted as
 //                              the system posts them, without moving the pointer
 //   poke.exe rect              prints the window's rectangle as "LEFT TOP RIGHT BOTTOM"
-//   poke.exe desktop           makes and destroys a hidden top-level window of its own: succeeds
-//                              once wine's desktop process serves the display (it needs no
-//                              window of the program's)
+//   poke.exe desktop           keeps wine's desktop process on the display: makes a hidden
+//                              top-level window, prints "ready" and serves it until killed; exits
+//                              1 when the window is refused (the desktop process is not up yet)
 //
 // Exits 0 on success, 1 when the window is missing or a call fails, 2 on a usage error.
 #include <windows.h>
@@ -61,15 +61,22 @@ int main(int argc, char** argv)
     }
     const char* what = argv[1];
     if (std::strcmp(what, "desktop") == 0) {
-        // Wine starts its desktop process for the first window made on a display and gives it
-        // ten seconds; a busy machine can need more, and the window is then refused.
-        HWND probe = CreateWindowExW(0, L"STATIC", L"poke", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                                     GetModuleHandleW(nullptr), nullptr);
-        if (!probe) {
+        // Wine starts its desktop process for the first window made on a display and waits only
+        // ten seconds for it; on a busy machine it is not up by then and the window is refused.
+        // It also ends a second after the last program with a window has gone, so without a
+        // window that stays, every program started later would race it again.
+        HWND holder = CreateWindowExW(0, L"STATIC", L"poke", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                      GetModuleHandleW(nullptr), nullptr);
+        if (!holder) {
             std::fprintf(stderr, "poke: no window yet (error %lu)\n", GetLastError());
             return 1;
         }
-        DestroyWindow(probe);
+        std::printf("ready\n");
+        std::fflush(stdout);
+        // Broadcasts reach hidden top-level windows too: answer them.
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0)
+            DispatchMessageW(&msg);
         return 0;
     }
     HWND window = FindLiveWindow();

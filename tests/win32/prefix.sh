@@ -44,11 +44,22 @@ setup)
     }
     # A wine server that stays until cleanup, so the desktop process on that display stays too.
     "$wineserver" -p </dev/null >/dev/null 2>&1
-    # The first window made on a display starts wine's desktop process (explorer.exe /desktop),
-    # and wine waits only ten seconds for it: on a busy machine the program's window would be
-    # refused ("cannot create its window"). Start it here, before any test, and wait until a
-    # window can be made: each probe that comes too early finds the process still starting.
-    desktop_ready() { DISPLAY=":$(head -n1 "$dir/display")" "$wine64" "$poke" desktop >>"$dir/desktop.log" 2>&1; }
+    # The first window made on a display starts wine's desktop process (explorer.exe /desktop)
+    # and waits only ten seconds for it: on a busy machine the program's window would be refused
+    # ("cannot create its window"). The desktop process also ends a second after the last window
+    # on it goes. So a holder (poke.exe desktop) makes a hidden window here and keeps it until
+    # cleanup: the desktop process is up before the first case and stays up between cases. A
+    # holder that came too early is refused and ends; the next one finds the process started.
+    holder=
+    desktop_ready() {
+        grep -q '^ready' "$dir/desktop.out" 2>/dev/null && return 0
+        if [ -z "$holder" ] || ! kill -0 "$holder" 2>/dev/null; then
+            DISPLAY=":$(head -n1 "$dir/display")" setsid "$wine64" "$poke" desktop \
+                </dev/null >"$dir/desktop.out" 2>>"$dir/desktop.log" &
+            holder=$!
+        fi
+        return 1
+    }
     wait_for $((4 * WAIT_SECONDS)) desktop_ready || {
         echo "wine's desktop process did not come up within $((4 * WAIT_SECONDS)) s:" >&2
         cat "$dir/desktop.log" >&2
