@@ -14,7 +14,7 @@ declare -A groups=(
     # X fonts are for SDL's message box, which cannot open on a server with only its built-in
     # font; Xvfb merely recommends them, and recommends are not installed here.
     [test]="libgtest-dev libbenchmark-dev libmpfr-dev libx11-dev xvfb xauth xfonts-base xdotool
-            x11-apps x11-utils x11-xserver-utils xserver-xephyr xscreensaver imagemagick clang
+            x11-apps x11-utils x11-xserver-utils xserver-xephyr xscreensaver imagemagick procps clang
             libclang-rt-14-dev desktop-file-utils"
     # The browser page and its tests: the WebAssembly toolchain and the browser the tests drive.
     # Node.js and npm are checked by their commands below, as they may come from elsewhere.
