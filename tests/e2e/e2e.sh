@@ -317,7 +317,7 @@ depth8)
     # window is never shown.
     start_x 1024x768x8
     launch
-    box=$(wait_for_box)
+    box=$(wait_for_box) || exit 1
     grep -q 'cannot draw on the window' "$work/err.log" || fail "no reason given: $(cat "$work/err.log")"
     xdotool search --onlyvisible --class tessarine >/dev/null 2>&1 && fail "a window was shown"
     xdotool key --window "$box" Return
@@ -329,9 +329,9 @@ surface-memory)
     # with the reason. The limit is found on this machine: what the program uses when it runs,
     # less half of its 33 MB surface.
     start_x 3840x2160x24
-    vm=$(measure_vm)
+    vm=$(measure_vm) || exit 1
     LIMIT_KB=$((vm - 16000)) launch
-    box=$(wait_for_box)
+    box=$(wait_for_box) || exit 1
     grep -q 'cannot draw on the window: ' "$work/err.log" ||
         fail "with $((vm - 16000)) kB of $vm: $(cat "$work/err.log")"
     xdotool key --window "$box" Return
@@ -344,11 +344,11 @@ surface-lost)
     # and the back buffer, which the limit allows, and 7.3 MB more for the surface, which it does
     # not.
     start_xephyr 640x480
-    vm=$(measure_vm)
+    vm=$(measure_vm) || exit 1
     LIMIT_KB=$((vm + 16000)) start_app
     wait_for_figure
     xrandr -s 1600x1200 >/dev/null 2>&1 || fail "xrandr could not resize"
-    box=$(wait_for_box)
+    box=$(wait_for_box) || exit 1
     [ "$(grep -c 'cannot draw on the window any more' "$work/err.log")" = 1 ] ||
         fail "with $((vm + 16000)) kB of $vm: $(cat "$work/err.log")"
     xdotool key --window "$box" Return
