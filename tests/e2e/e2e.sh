@@ -172,6 +172,44 @@ same_outside() {
 
 
 
+# A home for the xscreensaver daemon (as nobody when the tests run as root: the daemon refuses
+# to start hacks as root); sets home and as_user, the command prefix that runs as the daemon's user.
+prepare_daemon_home() {
+    home=$work/home
+    mkdir -p "$home"
+    chmod 755 "$work"
+    as_user=(env HOME="$home" DISPLAY="$DISPLAY")
+    if [ "$(id -u)" = 0 ]; then
+        chown -R 65534:65534 "$home"
+        as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups "${as_user[@]}")
+    fi
+}
+
+# Runs the daemon with the one hack COMMAND (as ~/.xscreensaver names it), activates it, checks
+# that a process matching PATTERN draws the figure centred on the screen, deactivates it and
+# checks that the hack ended without a word.
+run_daemon() {
+    local command=$1 pattern=$2 hack
+    printf '%s\n' 'mode: one' 'selected: 0' 'lock: False' 'splash: False' 'fade: False' \
+        'unfade: False' 'timeout: 0:30:00' 'programs: \' "  $command \\n\\" '' \
+        >"$home/.xscreensaver"
+    [ "$(id -u)" = 0 ] && chown 65534:65534 "$home/.xscreensaver"
+    "${as_user[@]}" xscreensaver -no-splash -verbose >"$work/daemon.log" 2>&1 &
+    helper_pid=$!
+    wait_until "${as_user[@]}" xscreensaver-command -time >/dev/null 2>&1 ||
+        fail "the daemon did not start: $(cat "$work/daemon.log")"
+    "${as_user[@]}" xscreensaver-command -activate >/dev/null 2>&1 || fail "could not activate"
+    wait_for_figure
+    hack=$(pgrep -f "$pattern")
+    [ -n "$hack" ] || fail "no hack running: $(cat "$work/daemon.log")"
+    shot drawn
+    expect_centred_in drawn 1024x768+0+0
+    "${as_user[@]}" xscreensaver-command -deactivate >/dev/null 2>&1 || fail "could not deactivate"
+    wait_until sh -c "! pgrep -f '$pattern' >/dev/null" ||
+        fail "the hack outlived the screen saver"
+    ! grep -q 'tessarine:' "$work/daemon.log" || fail "the hack said: $(grep 'tessarine:' "$work/daemon.log")"
+}
+
 case "$case_name" in
 window)
     start_x
@@ -523,32 +561,26 @@ xscreensaver)
     # deactivated, the daemon's SIGTERM ends it without a word. The daemon refuses to start hacks
     # as root, so as root it runs as nobody, with a home and a copy of the program of its own.
     start_x 1024x768x24 -ac
-    home=$work/home
-    mkdir -p "$home"
-    chmod 755 "$work"
+    prepare_daemon_home
     cp "$program" "$home/tessarine"
-    printf '%s\n' 'mode: one' 'selected: 0' 'lock: False' 'splash: False' 'fade: False' \
-        'unfade: False' 'timeout: 0:30:00' 'programs: \' "  $home/tessarine --root \\n\\" '' \
-        >"$home/.xscreensaver"
-    as_user=(env HOME="$home" DISPLAY="$DISPLAY")
-    if [ "$(id -u)" = 0 ]; then
-        chown -R 65534:65534 "$home"
-        as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups "${as_user[@]}")
-    fi
-    "${as_user[@]}" xscreensaver -no-splash -verbose >"$work/daemon.log" 2>&1 &
-    helper_pid=$!
-    wait_until "${as_user[@]}" xscreensaver-command -time >/dev/null 2>&1 ||
-        fail "the daemon did not start: $(cat "$work/daemon.log")"
-    "${as_user[@]}" xscreensaver-command -activate >/dev/null 2>&1 || fail "could not activate"
-    wait_for_figure
-    hack=$(pgrep -f "^$home/tessarine --root")
-    [ -n "$hack" ] || fail "no hack running: $(cat "$work/daemon.log")"
-    shot drawn
-    expect_centred_in drawn 1024x768+0+0
-    "${as_user[@]}" xscreensaver-command -deactivate >/dev/null 2>&1 || fail "could not deactivate"
-    wait_until sh -c "! pgrep -f '^$home/tessarine --root' >/dev/null" ||
-        fail "the hack outlived the screen saver"
-    ! grep -q 'tessarine:' "$work/daemon.log" || fail "the hack said: $(grep 'tessarine:' "$work/daemon.log")"
+    run_daemon "$home/tessarine --root" "^$home/tessarine --root"
+    ;;
+xscreensaver-installed)
+    # `make install` puts the hack where the daemon looks (its own directory, which it puts on the
+    # PATH of its hacks): the daemon, told only `tessarine --root`, finds it through that link.
+    [ -n "${TESSARINE_BUILD_DIR:-}" ] || fail "needs TESSARINE_BUILD_DIR"
+    start_x 1024x768x24 -ac
+    prepare_daemon_home
+    prefix=$work/prefix
+    cmake --install "$TESSARINE_BUILD_DIR" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+        fail "install failed: $(cat "$work/install.log")"
+    chmod -R a+rX "$prefix"
+    hackdir=$prefix/libexec/xscreensaver
+    [ -L "$hackdir/tessarine" ] || fail "no hack link in $hackdir"
+    as_user=(env PATH="$hackdir:$PATH" "${as_user[@]}")
+    [ "$(id -u)" = 0 ] && as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups
+                                   env PATH="$hackdir:$PATH" HOME="$home" DISPLAY="$DISPLAY")
+    run_daemon "tessarine --root" "^tessarine --root"
     ;;
 *)
     fail "unknown case"
