@@ -526,6 +526,34 @@ saver-own-window)
     wait_exit
     [ "$code" = 0 ] || fail "window-manager close: exit $code"
     ;;
+saver-sleep-root|saver-sleep-window-id|saver-sleep-window)
+    # A screen saver lets the display sleep: for 45 s of drawing, the X server's idle time (what
+    # its own blanking and the DPMS power-down count from) only grows. Nothing here sends input.
+    command -v xprintidle >/dev/null || fail "needs xprintidle"
+    start_x
+    case $case_name in
+    saver-sleep-root) launch --root ;;
+    saver-sleep-window-id)
+        start_helper 640x480+100+100
+        launch --window-id "$helper_window"
+        ;;
+    saver-sleep-window) launch --window ;;
+    esac
+    wait_for_figure
+    started=$(now_ms)
+    last=0
+    while [ $(($(now_ms) - started)) -lt 45000 ]; do
+        kill -0 "$app_pid" 2>/dev/null || fail "the program ended: $(cat "$work/err.log")"
+        idle=$(xprintidle) || fail "xprintidle failed"
+        [ "$idle" -ge "$last" ] ||
+            fail "the idle time went back from $last ms to $idle ms, $((($(now_ms) - started) / 1000)) s in"
+        last=$idle
+        sleep 1
+    done
+    [ "$last" -ge 40000 ] || fail "the idle time is $last ms after 45 s of drawing"
+    expect_moving
+    echo "idle time after 45 s: $last ms"
+    ;;
 saver-bad-arguments)
     # Mistakes in the arguments: one line on standard error and exit 2, before any window.
     start_x
