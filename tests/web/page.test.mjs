@@ -127,6 +127,7 @@ test('presenting: at most once per animation frame, the whole canvas first, then
     },
   });
   await h.presented(page, 30);
+  await h.waitFor(page, () => window.puts.length >= 12, null, 'a dozen presents', 60000);
   // Read in one turn of the page, so no present comes between.
   const both = await page.evaluate(() => {
     const puts = window.puts.slice();
@@ -192,9 +193,12 @@ test('a resized viewport or a changed pixel ratio is a new screen in device pixe
       `the figure is centred on the new ${W}x${H} screen: ${JSON.stringify(f)}`);
   }
   // Pointer positions are in the new screen's pixels: the middle of the viewport is its centre.
+  // (A window resized under a real pointer, as WebKitGTK's is, may report moves of its own first.)
   await page.mouse.move(512, 384);
+  await h.presented(page, (await h.state(page)).presentedTicks + 2);
   const received = (await h.inputs(page)).map((e) => [e.kind, e.x, e.y]);
-  assert.deepEqual(received, [['move', 512, 384]]);
+  assert.deepEqual(received.at(-1), ['move', 512, 384]);
+  assert.deepEqual(received.filter((e) => e[0] !== 'move'), []);
   assert.deepEqual(await h.errors(page), []);
   await page.close();
 });

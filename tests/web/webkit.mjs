@@ -159,6 +159,11 @@ export async function launch() {
   }
   return {
     async newPage() {
+      // WebKitWebDriver holds one session at a time: a page left open by a failed test goes.
+      for (const s of [...sessions]) {
+        sessions.delete(s);
+        await fetch(`${base}/session/${s.id}`, { method: 'DELETE' }).catch(() => {});
+      }
       const r = await fetch(`${base}/session`, {
         method: 'POST',
         headers: { 'Content-Type': 'application/json' },
