@@ -158,6 +158,8 @@ export async function launch() {
     throw new Error(`${e.message}; its output: ${driverLog}`);
   }
   return {
+    // The driver starts the browser: its processes are the driver's descendants.
+    driverPid: driver.pid,
     async newPage() {
       // WebKitWebDriver holds one session at a time: a page left open by a failed test goes.
       for (const s of [...sessions]) {
