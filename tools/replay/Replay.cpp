@@ -139,10 +139,9 @@ public:
             Run = std::make_unique<THeadlessRun<Tf>>(f, int(width), int(height));
         } catch (const std::bad_alloc&) {
             throw TScriptError{"not enough memory for a " + size + " screen"};
+        } catch (const EOutOfMemory&) {
+            throw TScriptError{"not enough memory for a " + size + " screen"};
         } catch (const EOutOfResources& e) {
-            // The headless platform runs out of nothing but memory; anything else is named.
-            if (e.Message().rfind("not enough memory", 0) == 0)
-                throw TScriptError{"not enough memory for a " + size + " screen"};
             throw TScriptError{"cannot start the program on a " + size + " screen: " + e.Message()};
         }
     }
