@@ -1,6 +1,7 @@
 #include "tools/replay/Replay.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #ifndef O_CLOEXEC
 #define O_CLOEXEC 0  // Windows: descriptors are not inherited by programs it starts anyway
 #endif
@@ -356,7 +357,12 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
     if (path) {
         const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_BINARY);
         if (fd < 0) {
-            const int error = errno;
+            int error = errno;
+            // Windows refuses to open a folder as a file with "Permission denied"; the true
+            // reason is that it is a folder.
+            struct stat st;
+            if (error == EACCES && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode))
+                error = EISDIR;
             err << "tessarine-replay: cannot read " << quoted << ": "
                 << std::generic_category().message(error) << '\n';
             return 2;
