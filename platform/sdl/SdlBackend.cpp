@@ -403,6 +403,17 @@ void Initialize()
         throw EOutOfResources(std::string("Tessarine needs a graphical display, and none could "
                                           "be opened (") +
                               SDL_GetError() + "). Set DISPLAY or run it on a desktop.");
+    // SDL_VIDEODRIVER may name a driver that draws into memory only: the program would run
+    // where nobody can see it or end it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    for (const char* nowhere : {"dummy", "offscreen", "evdev"})
+        if (driver && std::strcmp(driver, nowhere) == 0) {
+            const std::string name = driver;
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            throw EOutOfResources("SDL_VIDEODRIVER=" + name +
+                                  " gives no display the program can show on; unset it, or name "
+                                  "x11 or wayland");
+        }
     Sdl.VideoUp = true;
     try {
         FindScreen();

@@ -365,6 +365,21 @@ no-display)
     [ "$code" = 1 ] || fail "exit $code without a display"
     grep -qi 'display' "$work/err.log" || fail "no clear message: $(cat "$work/err.log")"
     ;;
+nowhere-drivers)
+    # SDL's drivers that draw into memory only, with and without a display to fall back on:
+    # one line and exit 1, never a run nobody can see. No window and no box appears.
+    start_x
+    for driver in dummy offscreen; do
+        for display in "$DISPLAY" ""; do
+            DISPLAY=$display SDL_VIDEODRIVER=$driver timeout 20 "$program" >"$work/out.log" 2>"$work/err.log"
+            code=$?
+            [ "$code" = 1 ] || fail "SDL_VIDEODRIVER=$driver DISPLAY=$display: exit $code"
+            [ "$(wc -l <"$work/err.log")" = 1 ] && grep -q "^tessarine: SDL_VIDEODRIVER=$driver gives no display" "$work/err.log" ||
+                fail "SDL_VIDEODRIVER=$driver DISPLAY=$display said: $(cat "$work/err.log")"
+        done
+    done
+    xdotool search --name '^Tessarine$' >/dev/null 2>&1 && fail "a window was shown"
+    ;;
 depth8)
     # SDL has no window surface for an 8-bit screen: the program says why and fails, and its
     # window is never shown.

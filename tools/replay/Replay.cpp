@@ -19,13 +19,13 @@
 #include <system_error>
 #include <vector>
 
+#include "app/Quote.h"
 #include "app/Unit1.h"
 #include "gfx/SysUtils.h"
 #include "platform/headless/HeadlessRun.h"
 #include "tools/replay/Dump.h"
 #include "tools/replay/FdStream.h"
 #include "tools/replay/Png.h"
-#include "tools/replay/Quote.h"
 
 namespace {
 
