@@ -142,6 +142,15 @@ HWND ForeignWindow(uint64_t id)
                       (unsigned long long)id);
         throw EArgumentException(text);
     }
+    // The desktop itself is no window to draw inside: the picture would cover the screen, and
+    // nothing could end it but a kill. A preview's window is a control of the settings dialog.
+    if (window == GetDesktopWindow() || window == GetShellWindow()) {
+        char text[120];
+        std::snprintf(text, sizeof text,
+                      "%llu (0x%llx) is the desktop window, not a window to draw in",
+                      (unsigned long long)id, (unsigned long long)id);
+        throw EArgumentException(text);
+    }
     return window;
 }
 

@@ -9,10 +9,13 @@
 //   poke.exe press X Y         a left-button press and release at X, Y in the window, posted as
 //                              the system posts them, without moving the pointer
 //   poke.exe rect              prints the window's rectangle as "LEFT TOP RIGHT BOTTOM"
+//   poke.exe desktop           prints the desktop window's handle, and the shell's desktop
+//                              window's (0 when there is none), in decimal; needs no program
 //
 // Exits 0 on success, 1 when the window is missing or a call fails, 2 on a usage error.
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,10 +56,15 @@ int main(int argc, char** argv)
 {
     if (argc != 2 && !(argc == 4 && std::strcmp(argv[1], "press") == 0)) {
         std::fprintf(stderr, "usage: poke.exe close|quit|endsession|cancelsession|displaychange|"
-                             "rect|press X Y\n");
+                             "rect|desktop|press X Y\n");
         return 2;
     }
     const char* what = argv[1];
+    if (std::strcmp(what, "desktop") == 0) {
+        std::printf("%llu %llu\n", (unsigned long long)(uintptr_t)GetDesktopWindow(),
+                    (unsigned long long)(uintptr_t)GetShellWindow());
+        return 0;
+    }
     HWND window = FindLiveWindow();
     if (!window) {
         std::fprintf(stderr, "poke: no window captioned Tessarine\n");
