@@ -182,6 +182,19 @@ void SetScreen(const SDL_Rect& r)
     }
 }
 
+// The program's screen in a window of w x h: no larger than the largest screen the display can
+// have. A window may be made far larger (up to 32767 x 32767 pixels on X), but no more of it can
+// ever be seen, and pixels for all of it would take gigabytes.
+SDL_Rect Visible(int w, int h)
+{
+    TPoint largest;
+    if (SdlX11::LargestScreen(largest)) {
+        w = std::min(w, largest.X);
+        h = std::min(h, largest.Y);
+    }
+    return SDL_Rect{0, 0, w, h};
+}
+
 // The window changed size, by someone's hand.
 void FollowWindow()
 {
@@ -206,12 +219,12 @@ void FollowWindow()
         // Asked of the server: SDL's own idea of a foreign window's size can lag behind.
         TPoint size;
         if (SdlX11::WindowSize(Sdl.Window, size))
-            SetScreen(SDL_Rect{0, 0, size.X, size.Y});
+            SetScreen(Visible(size.X, size.Y));
         return;
     }
     case THostWindow::OwnWindow:
         SDL_GetWindowSize(Sdl.Window, &w, &h);
-        SetScreen(SDL_Rect{0, 0, w, h});
+        SetScreen(Visible(w, h));
         return;
     }
 }
@@ -379,7 +392,7 @@ void FindScreen()
         const uint64_t id = host.RootWindow ? SdlX11::RootWindowId() : host.WindowId;
         const TPoint size = SdlX11::WatchWindow(id);
         Sdl.ForeignWindow = id;
-        Sdl.Screen = SDL_Rect{0, 0, size.X, size.Y};
+        Sdl.Screen = Visible(size.X, size.Y);
         break;
     }
     }
@@ -439,6 +452,7 @@ void Shutdown()
         SdlX11::Sync();
     }
     Sdl.Window = nullptr;
+    SdlX11::ClearRoot();
     if (Sdl.VideoUp)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     Sdl.VideoUp = false;
@@ -531,6 +545,9 @@ void DestroyWindow(TForm& form)
         SdlX11::Sync();
     }
     Sdl.Window = nullptr;
+    // Drawn on the root window, the last frame would stay on the desktop: it gets its
+    // background back, as a screen saver leaves it.
+    SdlX11::ClearRoot();
 }
 
 uint64_t Milliseconds() { return SDL_GetTicks64(); }

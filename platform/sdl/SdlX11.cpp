@@ -136,6 +136,13 @@ TPoint WatchWindow(uint64_t id)
     XWindowAttributes a{};
     if (!Checked([&] { return XGetWindowAttributes(X.Own, w, &a) != 0; }))
         throw refuse();
+    // An InputOnly window has no pixels: nothing can be drawn in it.
+    if (a.c_class == InputOnly) {
+        char text[112];
+        const auto n = static_cast<unsigned long long>(id);
+        std::snprintf(text, sizeof text, "0x%llx (%llu) is an InputOnly window, which shows nothing drawn in it", n, n);
+        throw EArgumentException(text);
+    }
     // The window's own structure events: its size and its destruction. Another client's
     // selection on the same window is not touched.
     if (!Checked([&] {
@@ -146,6 +153,34 @@ TPoint WatchWindow(uint64_t id)
     X.Watched = w;
     X.Gone = false;
     return TPoint{a.width, a.height};
+}
+
+bool LargestScreen(TPoint& size)
+{
+    if (!X.Own)
+        return false;
+    const Window root = DefaultRootWindow(X.Own);
+    int minW, minH, maxW = 0, maxH = 0;
+    if (X.HaveRandr && XRRGetScreenSizeRange(X.Own, root, &minW, &minH, &maxW, &maxH) &&
+        maxW > 0 && maxH > 0) {
+        size = TPoint{maxW, maxH};
+        return true;
+    }
+    Window r;
+    int x, y;
+    unsigned w, h, border, depth;
+    if (!XGetGeometry(X.Own, root, &r, &x, &y, &w, &h, &border, &depth))
+        return false;
+    size = TPoint{int(w), int(h)};
+    return true;
+}
+
+void ClearRoot()
+{
+    if (!X.Own || X.Gone || X.Watched != DefaultRootWindow(X.Own))
+        return;
+    XClearWindow(X.Own, X.Watched);
+    XSync(X.Own, False);
 }
 
 bool PrimaryArea(SDL_Rect& area)

@@ -25,6 +25,14 @@ bool IsOpen();
 TPoint WatchWindow(uint64_t id);
 uint64_t RootWindowId();
 
+// The largest screen the display can have (what XRandR allows, else the root window's size):
+// a window may be made larger, but no more of it can ever be seen. False when the server cannot
+// tell.
+bool LargestScreen(TPoint& size);
+// When the watched window is the root window, paints it with its own background again, over
+// what the program drew there.
+void ClearRoot();
+
 // The primary monitor's area as the X server has it now (not SDL's idea of it, which stays what
 // it was at start-up). False when the server cannot tell.
 bool PrimaryArea(SDL_Rect& area);
