@@ -398,6 +398,18 @@ void FindScreen()
     }
 }
 
+// A given window that its owner destroyed while the program started is not there, as if it
+// had never been: the usage error, not a failure.
+void ForeignWindowGoneAtStart()
+{
+    if (Mode() == THostWindow::Foreign && SdlX11::WindowGoneNow()) {
+        char text[96];
+        const auto n = static_cast<unsigned long long>(Sdl.ForeignWindow);
+        std::snprintf(text, sizeof text, "0x%llx (%llu) went away as the program started", n, n);
+        throw EArgumentException(text);
+    }
+}
+
 }  // namespace
 
 namespace Backend {
@@ -491,14 +503,18 @@ void CreateWindow(TForm& form)
             SdlX11::FollowSize(Sdl.Window);
         break;
     }
-    if (!Sdl.Window)
+    if (!Sdl.Window) {
+        ForeignWindowGoneAtStart();
         throw EOutOfResources(std::string("cannot create the window: ") + SDL_GetError());
+    }
     Sdl.Form = &form;
     Sdl.NeedFullUpdate = true;
     // A window SDL cannot draw on (a pixel format it does not know, no memory for the surface)
     // fails the start-up here, before anything is shown.
-    if (!SDL_GetWindowSurface(Sdl.Window))
+    if (!SDL_GetWindowSurface(Sdl.Window)) {
+        ForeignWindowGoneAtStart();
         throw EOutOfResources(std::string("cannot draw on the window: ") + SDL_GetError());
+    }
     // Where the X server shares an image with us, it becomes the window's pixels.
     Sdl.NoSharedImage = !X11Screen::Open(Sdl.Window);
 }
@@ -572,6 +588,11 @@ void DispatchEvents(TApplication& app)
     }
     if (!app.Terminated() && readOwn)
         WatchX11();
+    std::string refusal;
+    if (!app.Terminated() && SdlX11::Refusal(refusal))
+        throw EOutOfResources(refusal);
+    if (!app.Terminated() && Sdl.Form && SdlX11::WindowGone())
+        Sdl.Form->DispatchClose();
 }
 
 void Present(TForm& form)

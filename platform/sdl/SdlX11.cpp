@@ -22,7 +22,6 @@ namespace {
 
 struct TX11State {
     Display* Own;
-    int (*PreviousHandler)(Display*, XErrorEvent*);
     bool HandlerSet;
     // A synchronous check on the own connection is running: its error is recorded, not fatal.
     bool Trapping;
@@ -33,6 +32,11 @@ struct TX11State {
     int RandrEventBase;
     // SDL's connection, once its window is known.
     Display* SdlDisplay;
+    // The first error that was about nothing known to be gone: its code and request, for the
+    // program to report on its next turn.
+    bool Refused;
+    unsigned char RefusedCode;
+    unsigned char RefusedRequest;
 };
 
 // Trivially destructible: the error handler may still be called while the process exits.
@@ -52,7 +56,18 @@ int OnXError(Display* display, XErrorEvent* e)
         X.Gone = true;
         return 0;
     }
-    return X.PreviousHandler ? X.PreviousHandler(display, e) : 0;
+    // Once the window is gone, what was made for it (a graphics context, an image) fails too.
+    if (X.Gone)
+        return 0;
+    // Anything else ends the run with a line of its own, on the program's next turn: the
+    // handler that was there before (Xlib's) would print four lines and end the process from
+    // inside whatever call received the error, SDL's teardown included.
+    if (!X.Refused) {
+        X.Refused = true;
+        X.RefusedCode = e->error_code;
+        X.RefusedRequest = e->request_code;
+    }
+    return 0;
 }
 
 // Runs a request on the own connection and waits for its answer; false if the server refused it.
@@ -88,7 +103,7 @@ void TakeErrors()
 {
     if (X.HandlerSet)
         return;
-    X.PreviousHandler = XSetErrorHandler(OnXError);
+    XSetErrorHandler(OnXError);
     X.HandlerSet = true;
 }
 
@@ -249,6 +264,33 @@ TNews Poll()
 }
 
 bool WindowGone() { return X.Gone; }
+
+bool WindowGoneNow()
+{
+    if (X.Gone)
+        return true;
+    if (!X.Own || !X.Watched)
+        return false;
+    XWindowAttributes a{};
+    if (!Checked([&] { return XGetWindowAttributes(X.Own, X.Watched, &a) != 0; }))
+        X.Gone = true;
+    return X.Gone;
+}
+
+bool Refusal(std::string& what)
+{
+    if (!X.Refused)
+        return false;
+    // An error about something else can come before the news that the window went away.
+    if (WindowGoneNow())
+        return false;
+    char name[80] = "";
+    XGetErrorText(X.Own ? X.Own : X.SdlDisplay, X.RefusedCode, name, sizeof name);
+    what = std::string("the X server refused a request (") + name + ", request " +
+           std::to_string(X.RefusedRequest) + ")";
+    X.Refused = false;
+    return true;
+}
 
 int ConnectionFd() { return X.Own ? ConnectionNumber(X.Own) : -1; }
 
