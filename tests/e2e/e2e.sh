@@ -623,8 +623,9 @@ memory-follows-size)
     }
     small=$(rss)
     xdotool windowsize "$window" 4096 3072
-    # Three screen-sized images (the window's, the back buffer, the shared one): 48 MiB each.
-    rss_until -gt $((small + 100000)) || fail "never grew for 4096x3072: $now kB (from $small kB)"
+    # Two screen-sized images (the window's, shared with the server, and the back buffer): 48 MiB
+    # each once drawn.
+    rss_until -gt $((small + 60000)) || fail "never grew for 4096x3072: $now kB (from $small kB)"
     large=$now
     xdotool windowsize "$window" 800 600
     rss_until -lt $((small + 40000)) || fail "still $now kB at 800x600 (from $small kB, $large kB at 4096x3072)"
