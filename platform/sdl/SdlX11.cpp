@@ -308,6 +308,11 @@ void FollowSize(SDL_Window* window)
     Window w;
     if (!SdlWindowInfo(window, display, w))
         return;
+    // Not on the root window: SDL takes the root's size change for a move of one of its own
+    // windows and asks where it went, of a window that has none (BadWindow). The own connection
+    // watches the root's size instead.
+    if (w == DefaultRootWindow(display))
+        return;
     // Added to what SDL's connection selects already; the owner's selection stays as it was.
     XWindowAttributes a{};
     if (XGetWindowAttributes(display, w, &a))

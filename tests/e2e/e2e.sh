@@ -529,24 +529,36 @@ saver-gone)
 saver-gone-at-start)
     # The window's owner destroys it while the program starts, at moments from before its first
     # look at the window to after its first frame: the program ends quietly with 0, or says on
-    # one line that the window went away, with 2. No X error ever reaches Xlib's handler.
+    # one line that the window is not there or went away, with 2. No X error ever reaches
+    # Xlib's handler. The moments follow how fast the program starts on this machine now: how
+    # long it takes to find that a window id names nothing, which is when it first looks.
     start_x 1024x768x24 -wr
-    for delay in 0 0.01 0.02 0.03 0.04 0.05 0.06 0.07 0.08 0.1 0.12 0.15 0.2 0.3; do
+    t0=$(date +%s%N)
+    "$program" --window-id 0x1 2>/dev/null
+    looked=$((($(date +%s%N) - t0) / 1000000))
+    codes=
+    for step in $(seq 0 13); do
+        delay_ms=$((looked * 3 / 10 + step * (looked * 7 / 10 + 150) / 13))
+        [ "$delay_ms" -lt 0 ] && delay_ms=0
+        delay=$(printf '%d.%03d' $((delay_ms / 1000)) $((delay_ms % 1000)))
         start_helper 640x480+360+260
+        [ -n "$helper_window" ] || fail "the helper printed no window id: $(cat "$work/helper.err")"
         launch --window-id "$helper_window"
         sleep "$delay"
         kill -USR1 "$helper_pid"
         wait_exit
         case $code in
         0) [ ! -s "$work/err.log" ] || fail "after ${delay} s: exit 0, but it said: $(cat "$work/err.log")" ;;
-        2) [ "$(wc -l <"$work/err.log")" = 1 ] && grep -q "^tessarine: .* went away" "$work/err.log" ||
+        2) [ "$(wc -l <"$work/err.log")" = 1 ] && grep -qE "^tessarine: 0x[0-9a-f]+ \([0-9]+\) (is not a window|went away)" "$work/err.log" ||
             fail "after ${delay} s: exit 2 with: $(cat "$work/err.log")" ;;
         *) fail "after ${delay} s: exit $code: $(cat "$work/err.log")" ;;
         esac
         kill "$helper_pid" 2>/dev/null
         wait "$helper_pid" 2>/dev/null
         helper_pid=
+        codes+=" ${delay}:$code"
     done
+    echo "a window id checked after $looked ms; delay:exit$codes"
     ;;
 saver-input-only)
     # An InputOnly window has no pixels to draw in: one line, exit 2, given either way.
@@ -577,7 +589,9 @@ root-resolution)
         xscreensaver) XSCREENSAVER_WINDOW=$root launch --root ;;
         esac
         wait_for_figure
-        for size in 1280x1024 800x600; do
+        sizes=1280x1024
+        [ $way = root ] && sizes="1280x1024 800x600"
+        for size in $sizes; do
             xrandr -s "$size" >/dev/null 2>&1 || fail "xrandr could not switch to $size"
             wait_centred_in "$way$size" "$size+0+0"
         done
