@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/replay/Checksums.h"
+#include "tools/replay/PngFormat.h"
 
 // The tests' PNG reader, to look at what the replay tool wrote: 8-bit grey, grey+alpha, RGB and
 // RGBA PNGs with any row filters and any deflate blocks (stored, fixed, dynamic), without

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tools/replay/AtomicFile.h"
-#include "tools/replay/Checksums.h"
+#include "tools/replay/PngFormat.h"
 
 // PNG of the project's own, so every build (x86-64, ARM64, WebAssembly) writes the same bytes
 // and needs no image library. Writes 8-bit RGB, non-interlaced, rows unfiltered, in one zlib
@@ -73,16 +73,6 @@ private:
 };
 
 constexpr int MinMatch = 3, MaxMatch = 258, Window = 32768;
-
-const uint16_t LengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                 31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-const uint8_t LengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-const uint16_t DistanceBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,
-                                   33,  49,  65,  97,  129, 193,  257,  385,  513,  769,
-                                   1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-const uint8_t DistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
-                                   6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
 void FixedSymbol(TBitWriter& w, int symbol)
 {
