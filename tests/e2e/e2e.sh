@@ -108,6 +108,8 @@ measure_vm() {
 # prints.
 start_helper() {
     [ -x "${TESSARINE_X_WINDOW:-}" ] || fail "needs the x-window helper"
+    # Emptied first: the helper's own redirection happens after this function goes on.
+    : >"$work/helper"
     "$TESSARINE_X_WINDOW" "$@" >"$work/helper" 2>"$work/helper.err" &
     helper_pid=$!
     wait_until test -s "$work/helper" || fail "the helper made no window: $(cat "$work/helper.err")"
