@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/Options.h"
+#include "app/SaverDialog.h"
 #include "app/Run.h"
 #include "app/Unit1.h"
 
@@ -25,10 +26,11 @@ int main(int argc, char** argv)
         HWND owner = reinterpret_cast<HWND>(uintptr_t(options.Window));
         if (owner && !IsWindow(owner))
             owner = nullptr;
-        MessageBoxW(owner, L"Tessarine has no settings.", L"Tessarine",
-                    MB_OK | MB_ICONINFORMATION | (owner ? 0 : MB_TASKMODAL));
+        ShowSaverSettingsDialog(owner);
         return 0;
     }
+    // /s and /p run as the user set them.
+    options.Saver = LoadSaverSettings();
     // The window of /p is not there: said in a box, like the other argument errors.
     return RunProgram(options.Host, options.Saver,
                       [](const EArgumentException& e) { Application->ShowException(&e); });

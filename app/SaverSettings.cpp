@@ -17,6 +17,17 @@ int ParseSaverSpeed(const std::string& text)
     return value;
 }
 
+TSaverSettings SaverSettingsFromStore(std::optional<uint32_t> speed,
+                                      std::optional<uint32_t> primaryOnly)
+{
+    TSaverSettings settings;
+    if (speed && *speed >= uint32_t(SaverSpeedMin) && *speed <= uint32_t(SaverSpeedMax))
+        settings.Speed = int(*speed);
+    if (primaryOnly && *primaryOnly <= 1)
+        settings.PrimaryOnly = *primaryOnly == 1;
+    return settings;
+}
+
 void ApplySaverSettings(Tf& form, const TSaverSettings& settings)
 {
     if (settings.Speed == SaverSpeedDefault)

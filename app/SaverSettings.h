@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
 
 class Tf;
@@ -21,6 +23,12 @@ struct TSaverSettings {
 // A speed as a user writes it: a whole number from SaverSpeedMin to SaverSpeedMax. Throws
 // EArgumentException with a one-line message for anything else.
 int ParseSaverSpeed(const std::string& text);
+
+// The settings as a per-user store holds them (the Windows registry's numbers; a value that is not
+// there is nullopt). A missing value, or one out of range (a store edited by hand), reads as its
+// default, so the screen saver always starts.
+TSaverSettings SaverSettingsFromStore(std::optional<uint32_t> speed,
+                                      std::optional<uint32_t> primaryOnly);
 
 // Gives the form, just constructed and before its first tick, the start-up spin the settings ask
 // for: the same axis, the angle scaled by the speed. At the default speed the form is not touched,

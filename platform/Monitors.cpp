@@ -38,6 +38,26 @@ TRect PictureInWindow(const std::vector<TMonitor>& monitors, const TRect& window
                  shown.Bottom - window.Top};
 }
 
+int AreasAround(const TRect& window, const TRect& picture, TRect out[4])
+{
+    const TRect p = Intersect(picture, window);
+    if (IsEmpty(p)) {
+        out[0] = window;
+        return IsEmpty(window) ? 0 : 1;
+    }
+    const TRect bands[4] = {
+        {window.Left, window.Top, window.Right, p.Top},
+        {window.Left, p.Bottom, window.Right, window.Bottom},
+        {window.Left, p.Top, p.Left, p.Bottom},
+        {p.Right, p.Top, window.Right, p.Bottom},
+    };
+    int n = 0;
+    for (const TRect& b : bands)
+        if (!IsEmpty(b))
+            out[n++] = b;
+    return n;
+}
+
 std::vector<TSaverWindow> SaverWindows(const std::vector<TMonitor>& monitors, bool primaryOnly)
 {
     std::vector<TSaverWindow> windows;

@@ -23,6 +23,11 @@ int PrimaryMonitor(const std::vector<TMonitor>& monitors);
 // over all of itself.
 TRect PictureInWindow(const std::vector<TMonitor>& monitors, const TRect& window);
 
+// The parts of `window` outside `picture` (both in the window's coordinates), as up to four
+// non-empty rectangles written to out: the bands above and below, then left and right of it.
+// Returns how many.
+int AreasAround(const TRect& window, const TRect& picture, TRect out[4]);
+
 // The screen saver that covers every monitor: a window of its own per monitor, each with a
 // figure of its own centred on it at the monitor's own size, or, with primaryOnly, a figure on
 // the primary monitor only and the others black. Mirrored monitors (the same area twice) get

@@ -8,7 +8,7 @@ set -euo pipefail
 
 declare -A groups=(
     # Building and running the program.
-    [run]="cmake make g++ pkg-config libsdl2-dev libx11-dev libxrandr-dev"
+    [run]="cmake make g++ pkg-config libsdl2-dev libx11-dev libxrandr-dev libxinerama-dev"
     # The native test suite: unit, end-to-end under Xvfb (Xephyr for resolution changes, the
     # xscreensaver daemon for the screen-saver mode), sanitizers, fuzzing, benchmarks. The core
     # X fonts are for SDL's message box, which cannot open on a server with only its built-in

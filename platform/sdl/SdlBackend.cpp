@@ -38,6 +38,7 @@
 #include "platform/Backend.h"
 #include "platform/Forms.h"
 #include "platform/Keys.h"
+#include "platform/Monitors.h"
 #include "platform/sdl/SdlX11.h"
 #include "platform/sdl/X11Screen.h"
 
@@ -52,6 +53,10 @@ struct TSdlState {
     bool NeedFullUpdate;
     // The program's screen: the area its window covers (on the display, for a full-screen one).
     SDL_Rect Screen;
+    // Where the screen lies in the window: all of it, except on the root window of several
+    // monitors, where it is the primary monitor's part and the rest is black.
+    SDL_Rect Picture;
+    TPoint WindowSize;
     uint64_t ForeignWindow;
     // The X server cannot share an image with us: present through SDL's surface.
     bool NoSharedImage;
@@ -126,18 +131,23 @@ void PresentThroughSurface(TPixelBuffer& pixels)
     }
     SDL_Rect shown[32];
     int n = 0;
+    const int dx = Sdl.Picture.x, dy = Sdl.Picture.y;
     if (SDL_MUSTLOCK(surface))
         SDL_LockSurface(surface);
+    // Around a picture that is not the whole window, the window is black.
+    if (Sdl.NeedFullUpdate && (dx || dy || Sdl.Picture.w < surface->w || Sdl.Picture.h < surface->h))
+        SDL_FillRect(surface, nullptr, 0);
     for (int i = 0; i < count; ++i) {
-        const TRect area = Intersect(rects[i], TRect{0, 0, surface->w, surface->h});
+        const TRect area = Intersect(rects[i], TRect{0, 0, surface->w - dx, surface->h - dy});
         if (IsEmpty(area))
             continue;
-        auto* dst = static_cast<Uint8*>(surface->pixels) + area.Top * surface->pitch +
-                    area.Left * surface->format->BytesPerPixel;
+        auto* dst = static_cast<Uint8*>(surface->pixels) + (area.Top + dy) * surface->pitch +
+                    (area.Left + dx) * surface->format->BytesPerPixel;
         SDL_ConvertPixels(area.Right - area.Left, area.Bottom - area.Top, SDL_PIXELFORMAT_RGB888,
                           pixels.Row(area.Top) + area.Left, pixels.Width() * 4,
                           surface->format->format, dst, surface->pitch);
-        shown[n++] = SDL_Rect{area.Left, area.Top, area.Right - area.Left, area.Bottom - area.Top};
+        shown[n++] = SDL_Rect{area.Left + dx, area.Top + dy, area.Right - area.Left,
+                              area.Bottom - area.Top};
     }
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
@@ -162,7 +172,14 @@ void PresentChanges()
             Sdl.NoSharedImage = true;
     }
     if (X11Screen::Attached(pixels)) {
-        X11Screen::Present(pixels, Sdl.NeedFullUpdate);
+        const TRect picture{Sdl.Picture.x, Sdl.Picture.y, Sdl.Picture.x + Sdl.Picture.w,
+                            Sdl.Picture.y + Sdl.Picture.h};
+        if (Sdl.NeedFullUpdate) {
+            TRect around[4];
+            X11Screen::Clear(around, AreasAround(TRect{0, 0, Sdl.WindowSize.X, Sdl.WindowSize.Y},
+                                                 picture, around));
+        }
+        X11Screen::Present(pixels, Sdl.NeedFullUpdate, TPoint{picture.Left, picture.Top});
         Sdl.NeedFullUpdate = false;
         return;
     }
@@ -176,6 +193,8 @@ void SetScreen(const SDL_Rect& r)
 {
     const bool resized = r.w != Sdl.Screen.w || r.h != Sdl.Screen.h;
     Sdl.Screen = r;
+    Sdl.Picture = SDL_Rect{0, 0, r.w, r.h};
+    Sdl.WindowSize = TPoint{r.w, r.h};
     if (resized && Sdl.Form) {
         Sdl.NeedFullUpdate = true;
         Sdl.Form->DispatchResize();
@@ -193,6 +212,27 @@ SDL_Rect Visible(int w, int h)
         h = std::min(h, largest.Y);
     }
     return SDL_Rect{0, 0, w, h};
+}
+
+// A foreign window of this size is the program's screen; the root window of several monitors
+// shows the picture on the primary monitor's part of it (the root's coordinates are the
+// monitors').
+void FollowForeignWindow(TPoint size)
+{
+    if (!Application->HostSettings().RootWindow) {
+        SetScreen(Visible(size.X, size.Y));
+        return;
+    }
+    const TRect p = PictureInWindow(SdlX11::Monitors(), TRect{0, 0, size.X, size.Y});
+    const SDL_Rect visible = Visible(p.Right - p.Left, p.Bottom - p.Top);
+    const SDL_Rect picture{p.Left, p.Top, visible.w, visible.h};
+    const bool moved = picture.x != Sdl.Picture.x || picture.y != Sdl.Picture.y ||
+                       size.X != Sdl.WindowSize.X || size.Y != Sdl.WindowSize.Y;
+    SetScreen(SDL_Rect{0, 0, picture.w, picture.h});
+    Sdl.Picture = picture;
+    Sdl.WindowSize = size;
+    if (moved)
+        Sdl.NeedFullUpdate = true;
 }
 
 // The window changed size, by someone's hand.
@@ -219,7 +259,7 @@ void FollowWindow()
         // Asked of the server: SDL's own idea of a foreign window's size can lag behind.
         TPoint size;
         if (SdlX11::WindowSize(Sdl.Window, size))
-            SetScreen(Visible(size.X, size.Y));
+            FollowForeignWindow(size);
         return;
     }
     case THostWindow::OwnWindow:
@@ -229,9 +269,14 @@ void FollowWindow()
     }
 }
 
-// The display changed its configuration: a full-screen window covers the primary monitor anew.
+// The display changed its configuration: a full-screen window covers the primary monitor anew,
+// and a picture on the root's primary monitor moves with it.
 void FollowDisplay()
 {
+    if (Application->HostSettings().RootWindow) {
+        FollowWindow();
+        return;
+    }
     SDL_Rect area;
     if (Mode() != THostWindow::FullScreen || !SdlX11::PrimaryArea(area))
         return;
@@ -378,12 +423,19 @@ void FindScreen()
     }
     switch (host.Window) {
     case THostWindow::FullScreen:
-        Sdl.Screen = DisplayBounds();
+        // The primary monitor as the X server has it: SDL knows neither the monitors declared
+        // with xrandr --setmonitor nor Xinerama's heads.
+        if (!SdlX11::PrimaryArea(Sdl.Screen))
+            Sdl.Screen = DisplayBounds();
+        Sdl.Picture = SDL_Rect{0, 0, Sdl.Screen.w, Sdl.Screen.h};
+        Sdl.WindowSize = TPoint{Sdl.Screen.w, Sdl.Screen.h};
         break;
     case THostWindow::OwnWindow: {
         // The size of a small desktop's screen, or less on a smaller display.
         const SDL_Rect d = DisplayBounds();
         Sdl.Screen = SDL_Rect{0, 0, std::min(d.w, 800), std::min(d.h, 600)};
+        Sdl.Picture = Sdl.Screen;
+        Sdl.WindowSize = TPoint{Sdl.Screen.w, Sdl.Screen.h};
         break;
     }
     case THostWindow::Foreign: {
@@ -392,7 +444,7 @@ void FindScreen()
         const uint64_t id = host.RootWindow ? SdlX11::RootWindowId() : host.WindowId;
         const TPoint size = SdlX11::WatchWindow(id);
         Sdl.ForeignWindow = id;
-        Sdl.Screen = Visible(size.X, size.Y);
+        FollowForeignWindow(size);
         break;
     }
     }
@@ -492,7 +544,11 @@ void CreateWindow(TForm& form)
         Uint32 flags = SDL_WINDOW_HIDDEN;
         if (form.BorderStyle() == bsNone)
             flags |= SDL_WINDOW_BORDERLESS;
-        if (form.WindowState() == wsMaximized)
+        // SDL's full screen covers its own idea of the primary display; where that is not the
+        // primary monitor, the window is placed over the monitor as it is.
+        const SDL_Rect d = DisplayBounds();
+        if (form.WindowState() == wsMaximized && d.x == r.x && d.y == r.y && d.w == r.w &&
+            d.h == r.h)
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         Sdl.Window = SDL_CreateWindow(form.Caption().c_str(), r.x, r.y, r.w, r.h, flags);
         break;

@@ -2,7 +2,8 @@
 // - a connection of their own to the display SDL uses, for checks and watching;
 // - checking a window id (BadWindow is caught, not fatal) and watching that window for size
 //   changes and destruction;
-// - the primary monitor's area from XRandR, and the screen-change notices XRandR sends;
+// - the monitors from XRandR (1.5 and later) or Xinerama, and the screen-change notices XRandR
+//   sends;
 // - an X error handler that turns errors about the watched window into "the window is gone" and
 //   hands every other error to the handler that was there before (SDL's, then Xlib's);
 // - SDL's own window reached through SDL_GetWindowWMInfo: following a foreign window's size,
@@ -11,6 +12,7 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xinerama.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <cstdio>
@@ -198,46 +200,59 @@ void ClearRoot()
     XSync(X.Own, False);
 }
 
+std::vector<TMonitor> Monitors()
+{
+    std::vector<TMonitor> monitors;
+    if (!X.Own)
+        return monitors;
+    const Window root = DefaultRootWindow(X.Own);
+    int major = 0, minor = 0;
+    if (X.HaveRandr && XRRQueryVersion(X.Own, &major, &minor) &&
+        (major > 1 || (major == 1 && minor >= 5))) {
+        int count = 0;
+        if (XRRMonitorInfo* list = XRRGetMonitors(X.Own, root, True, &count)) {
+            for (int i = 0; i < count; ++i) {
+                const XRRMonitorInfo& m = list[i];
+                monitors.push_back(TMonitor{TRect{m.x, m.y, m.x + m.width, m.y + m.height},
+                                            m.primary != 0});
+            }
+            XRRFreeMonitors(list);
+        }
+    }
+    if (!monitors.empty())
+        return monitors;
+    int event = 0, error = 0, count = 0;
+    if (XineramaQueryExtension(X.Own, &event, &error) && XineramaIsActive(X.Own)) {
+        if (XineramaScreenInfo* heads = XineramaQueryScreens(X.Own, &count)) {
+            for (int i = 0; i < count; ++i) {
+                const XineramaScreenInfo& h = heads[i];
+                monitors.push_back(TMonitor{
+                    TRect{h.x_org, h.y_org, h.x_org + h.width, h.y_org + h.height}, i == 0});
+            }
+            XFree(heads);
+        }
+    }
+    return monitors;
+}
+
 bool PrimaryArea(SDL_Rect& area)
 {
     if (!X.Own)
         return false;
-    const Window root = DefaultRootWindow(X.Own);
-    bool found = false;
-    if (X.HaveRandr) {
-        if (XRRScreenResources* res = XRRGetScreenResourcesCurrent(X.Own, root)) {
-            const RROutput primary = XRRGetOutputPrimary(X.Own, root);
-            // The primary output first, as SDL numbers the displays; else the first one lit.
-            for (int pass = 0; pass < 2 && !found; ++pass) {
-                for (int i = 0; i < res->noutput && !found; ++i) {
-                    if (pass == 0 && res->outputs[i] != primary)
-                        continue;
-                    XRROutputInfo* out = XRRGetOutputInfo(X.Own, res, res->outputs[i]);
-                    if (out && out->connection == RR_Connected && out->crtc) {
-                        if (XRRCrtcInfo* crtc = XRRGetCrtcInfo(X.Own, res, out->crtc)) {
-                            if (crtc->width > 0 && crtc->height > 0) {
-                                area = SDL_Rect{crtc->x, crtc->y, int(crtc->width), int(crtc->height)};
-                                found = true;
-                            }
-                            XRRFreeCrtcInfo(crtc);
-                        }
-                    }
-                    if (out)
-                        XRRFreeOutputInfo(out);
-                }
-            }
-            XRRFreeScreenResources(res);
-        }
+    const std::vector<TMonitor> monitors = Monitors();
+    const int primary = PrimaryMonitor(monitors);
+    if (primary >= 0) {
+        const TRect& r = monitors[size_t(primary)].Area;
+        area = SDL_Rect{r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top};
+        return true;
     }
-    if (!found) {
-        // Without monitors to ask about, the whole screen is the root window.
-        Window r;
-        int x, y;
-        unsigned w, h, border, depth;
-        if (!XGetGeometry(X.Own, root, &r, &x, &y, &w, &h, &border, &depth))
-            return false;
-        area = SDL_Rect{0, 0, int(w), int(h)};
-    }
+    // Without monitors to ask about, the whole screen is the root window.
+    Window r;
+    int x, y;
+    unsigned w, h, border, depth;
+    if (!XGetGeometry(X.Own, DefaultRootWindow(X.Own), &r, &x, &y, &w, &h, &border, &depth))
+        return false;
+    area = SDL_Rect{0, 0, int(w), int(h)};
     return true;
 }
 

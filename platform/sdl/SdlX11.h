@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "platform/Monitors.h"
 #include "platform/Types.h"
 
 // What the SDL host does itself on an X server, where SDL leaves it undone: checking and watching
@@ -35,8 +37,13 @@ bool LargestScreen(TPoint& size);
 // what the program drew there.
 void ClearRoot();
 
+// The monitors as the X server has them now, in root-window coordinates: RandR's monitors (which
+// include those declared with `xrandr --setmonitor`, which SDL does not read), else Xinerama's
+// heads (the first is the primary), else none.
+std::vector<TMonitor> Monitors();
 // The primary monitor's area as the X server has it now (not SDL's idea of it, which stays what
-// it was at start-up). False when the server cannot tell.
+// it was at start-up): the primary of Monitors(), else the whole screen. False when the server
+// cannot tell.
 bool PrimaryArea(SDL_Rect& area);
 
 struct TNews {

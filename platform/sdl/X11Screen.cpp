@@ -147,7 +147,7 @@ bool Attached(const TPixelBuffer& pixels)
            pixels.Height() == X.Image->height;
 }
 
-void Present(TPixelBuffer& pixels, bool all)
+void Present(TPixelBuffer& pixels, bool all, TPoint at)
 {
     // Rectangles of alike rows: each costs the server a request, about what a few thousand
     // pixels cost it to copy.
@@ -162,11 +162,23 @@ void Present(TPixelBuffer& pixels, bool all)
     }
     for (int i = 0; i < count; ++i) {
         const TRect& r = rects[i];
-        XShmPutImage(X.Dpy, X.Win, X.Gc, X.Image, r.Left, r.Top, r.Left, r.Top,
+        XShmPutImage(X.Dpy, X.Win, X.Gc, X.Image, r.Left, r.Top, r.Left + at.X, r.Top + at.Y,
                      unsigned(r.Right - r.Left), unsigned(r.Bottom - r.Top), False);
     }
     if (count)
         XFlush(X.Dpy);
+}
+
+void Clear(const TRect* rects, int count)
+{
+    if (!X.Gc || count <= 0)
+        return;
+    // The image's visual stores 0x00RRGGBB: black is 0.
+    XSetForeground(X.Dpy, X.Gc, 0);
+    for (int i = 0; i < count; ++i)
+        XFillRectangle(X.Dpy, X.Win, X.Gc, rects[i].Left, rects[i].Top,
+                       unsigned(rects[i].Right - rects[i].Left),
+                       unsigned(rects[i].Bottom - rects[i].Top));
 }
 
 void Detach(TPixelBuffer& pixels)
@@ -205,7 +217,8 @@ bool Open(SDL_Window*) { return false; }
 void Close() {}
 bool Attach(TPixelBuffer&) { return false; }
 bool Attached(const TPixelBuffer&) { return false; }
-void Present(TPixelBuffer&, bool) {}
+void Present(TPixelBuffer&, bool, TPoint) {}
+void Clear(const TRect*, int) {}
 void Detach(TPixelBuffer&) {}
 TWaitResult WaitForInput(int, int, bool) { return {}; }
 }  // namespace X11Screen

@@ -23,7 +23,10 @@ bool Attached(const TPixelBuffer& pixels);
 // Sends what changed in pixels (everything when all is true), without waiting for the server. A
 // rectangle the server reads while the next frame is drawn can show part of that frame early;
 // the frame's own rectangles follow, so the screen always settles on the window's pixels.
-void Present(TPixelBuffer& pixels, bool all);
+// The pixels lie at `at` in the window.
+void Present(TPixelBuffer& pixels, bool all, TPoint at);
+// Paints the window's rectangles black.
+void Clear(const TRect* rects, int count);
 // pixels go back to memory of their own; the image is freed.
 void Detach(TPixelBuffer& pixels);
 

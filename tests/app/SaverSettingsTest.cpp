@@ -56,6 +56,28 @@ TEST(SaverSpeed, AnOptionOfTheScreenSaverModesOnly)
     EXPECT_NE(std::string(UsageText()).find("--speed N"), std::string::npos);
 }
 
+TEST(SaverSpeed, AStoredValueOutOfRangeReadsAsTheDefault)
+{
+    const struct {
+        std::optional<uint32_t> Speed, PrimaryOnly;
+        int WantSpeed;
+        bool WantPrimaryOnly;
+    } cases[] = {
+        {std::nullopt, std::nullopt, 100, false},
+        {25u, 1u, 25, true},
+        {1u, 0u, 1, false},
+        {100u, std::nullopt, 100, false},
+        {0u, 2u, 100, false},
+        {101u, 0xFFFFFFFFu, 100, false},
+        {0x80000019u, 1u, 100, true},
+    };
+    for (const auto& c : cases) {
+        const TSaverSettings s = SaverSettingsFromStore(c.Speed, c.PrimaryOnly);
+        EXPECT_EQ(s.Speed, c.WantSpeed) << c.Speed.value_or(0);
+        EXPECT_EQ(s.PrimaryOnly, c.WantPrimaryOnly) << c.PrimaryOnly.value_or(0);
+    }
+}
+
 // The angle, in degrees, that takes point p to q about the unit axis a.
 double TurnAbout(const TScenePoint& a, const TScenePoint& p, const TScenePoint& q)
 {

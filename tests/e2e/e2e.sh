@@ -175,6 +175,33 @@ same_outside() {
 
 
 
+# Whether the rectangle WxH+X+Y of a screenshot is all black.
+all_black_in() {
+    [ "$(convert "$work/$1.png" -crop "$2" +repage -format '%[fx:maxima]' info:)" = 0 ]
+}
+
+# On a screen of two monitors, PRIMARY and OTHER (WxH+X+Y each): the desktop animation's window
+# covers the primary monitor with the figure centred on it; --root, on the whole root window,
+# centres the figure on the primary monitor and leaves the other black.
+check_two_monitors() {
+    local primary=$1 other=$2 w h x y geometry
+    read -r w h x y < <(echo "$primary" | tr 'x+' '  ')
+    start_app
+    geometry=$(xdotool getwindowgeometry "$(head -n1 "$work/window")")
+    echo "$geometry" | grep -q "Position: $x,$y" && echo "$geometry" | grep -q "Geometry: ${w}x${h}" ||
+        fail "the window does not cover the primary monitor $primary: $geometry"
+    wait_for_figure
+    wait_centred_in full "$primary"
+    kill -TERM "$app_pid"
+    wait_exit
+    [ "$code" = 0 ] || fail "SIGTERM: exit $code"
+    app_pid=
+    launch --root
+    wait_for_figure
+    wait_centred_in root "$primary"
+    all_black_in root "$other" || fail "the other monitor $other is not black under --root"
+}
+
 # A home for the xscreensaver daemon (as nobody when the tests run as root: the daemon refuses
 # to start hacks as root); sets home and as_user, the command prefix that runs as the daemon's user.
 prepare_daemon_home() {
@@ -695,6 +722,26 @@ saver-sleep-root|saver-sleep-window-id|saver-sleep-window)
     [ "$last" -ge 40000 ] || fail "the idle time is $last ms after 45 s of drawing"
     expect_moving
     echo "idle time after 45 s: $last ms"
+    ;;
+monitors-xinerama)
+    # Two monitors of an X server with Xinerama (Xephyr's, as Xvfb lays its screens on top of
+    # each other): the first head is the primary.
+    start_x 3300x1200x24
+    Xephyr -displayfd 3 +xinerama -extension RANDR -screen 1280x1024 -screen 1920x1080 \
+        -nolisten tcp 3>"$work/nested" 2>"$work/xephyr.log" &
+    xephyr_pid=$!
+    use_new_display "$work/nested" "$work/xephyr.log" Xephyr
+    check_two_monitors 1280x1024+0+0 1920x1080+1280+0
+    ;;
+monitors-setmonitor)
+    # One screen split into two monitors as `xrandr --setmonitor` declares them, the right one
+    # primary: SDL knows only the one screen. (-noreset: Xvfb would forget them when xrandr, its
+    # only client, leaves.)
+    start_x 3200x1080x24 -noreset
+    xrandr --setmonitor left 1280/339x1024/271+0+0 screen >/dev/null &&
+        xrandr --setmonitor '*right' 1920/508x1080/286+1280+0 none >/dev/null ||
+        fail "could not declare the monitors"
+    check_two_monitors 1920x1080+1280+0 1280x1024+0+0
     ;;
 saver-bad-arguments)
     # Mistakes in the arguments: one line on standard error and exit 2, before any window.

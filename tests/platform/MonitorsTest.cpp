@@ -74,6 +74,29 @@ TEST(Monitors, AWindowOverSeveralMonitorsShowsThePictureOnThePrimaryOne)
         EXPECT_EQ(Text(PictureInWindow(c.Monitors, c.Window)), c.Picture) << c.What;
 }
 
+TEST(Monitors, TheAreasAroundThePictureAreTheRestOfTheWindow)
+{
+    const struct {
+        TRect Window, Picture;
+        std::vector<std::string> Around;
+    } cases[] = {
+        {Area(3200, 1080, 0, 0), Area(1280, 1024, 0, 0), {"3200x56+0+1024", "1920x1024+1280+0"}},
+        {Area(3200, 1080, 0, 0), Area(1920, 1080, 1280, 0), {"1280x1080+0+0"}},
+        {Area(300, 300, 0, 0), Area(100, 100, 100, 100),
+         {"300x100+0+0", "300x100+0+200", "100x100+0+100", "100x100+200+100"}},
+        {Area(640, 480, 0, 0), Area(640, 480, 0, 0), {}},
+        {Area(640, 480, 0, 0), Area(10, 10, 1000, 0), {"640x480+0+0"}},
+    };
+    for (const auto& c : cases) {
+        TRect out[4];
+        const int n = AreasAround(c.Window, c.Picture, out);
+        std::vector<std::string> got;
+        for (int i = 0; i < n; ++i)
+            got.push_back(Text(out[i]));
+        EXPECT_EQ(got, c.Around) << Text(c.Picture);
+    }
+}
+
 TEST(Monitors, TheScreenSaverCoversEveryMonitorWithAFigureOnEachOrThePrimaryOnly)
 {
     const std::vector<TMonitor> mixed = {

@@ -336,12 +336,59 @@ saver-preview-picture)
     wait_for "$WAIT_SECONDS" no_desktop || fail "the virtual desktop stayed for $WAIT_SECONDS s"
     ;;
 saver-settings)
-    # The settings dialog: a box that says there are none, owned by the window given if any.
+    # The settings dialog stores the speed per user; Esc or Cancel leaves it; a bad value is
+    # refused in a box. The prefix is shared with the other cases: the key goes again at the end.
     start_x
-    expect_box 0 "" /c
-    expect_box 0 ""
+    key='HKCU\Software\Tessarine\Screen Saver'
+    stored_speed() {
+        "$wine64" reg query "$key" /v Speed 2>/dev/null | tr -d '\r' | awk '/Speed/ {print $3}'
+    }
+    forget() { "$wine64" reg delete 'HKCU\Software\Tessarine' /f >/dev/null 2>&1; }
+    forget
+    trap 'forget; cleanup' EXIT
+    dialog_id() { xdotool search --name '^Tessarine settings$' 2>/dev/null | head -n1; }
+    open_dialog() {
+        "$wine64" "$program" "$@" >"$work/out.log" 2>"$work/err.log" &
+        app_pid=$!
+        wait_for $((2 * WAIT_SECONDS)) dialog_id >/dev/null || fail "$*: no settings dialog"
+        # Typed keys go to the speed's field once the dialog has the focus.
+        dialog_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(dialog_id)" ]; }
+        wait_for "$WAIT_SECONDS" dialog_focused || xdotool windowactivate "$(dialog_id)" 2>/dev/null
+        sleep 0.5
+    }
+    open_dialog /c
+    xdotool type 25
+    xdotool key Return
+    expect_exit 0 "/c, 25 and Return"
+    [ "$(stored_speed)" = 0x19 ] || fail "the speed stored is '$(stored_speed)', not 25"
+    open_dialog /c
+    xdotool type 70
+    xdotool key Escape
+    expect_exit 0 "/c and Esc"
+    [ "$(stored_speed)" = 0x19 ] || fail "Esc stored '$(stored_speed)'"
+    # Out of range: a box says so and the dialog stays.
+    open_dialog /c
+    xdotool type 0
+    xdotool key Return
+    box_shown() { [ "$(xdotool search --name '^Tessarine$' 2>/dev/null | wc -l)" -ge 1 ]; }
+    wait_for "$WAIT_SECONDS" box_shown || fail "no box for the speed 0"
+    sleep 0.5
+    xdotool key Return
+    kill -0 "$app_pid" 2>/dev/null || fail "the dialog ended after a bad value"
+    wait_for "$WAIT_SECONDS" dialog_id >/dev/null || fail "the dialog went after a bad value"
+    xdotool windowactivate "$(dialog_id)" 2>/dev/null
+    sleep 0.5
+    xdotool key Escape
+    expect_exit 0 "/c after a bad value"
+    [ "$(stored_speed)" = 0x19 ] || fail "a bad value stored '$(stored_speed)'"
+    # Owned by the settings window it is given.
     start_preview_host
-    expect_box 0 "" "/c:$host_hwnd"
+    open_dialog "/c:$host_hwnd"
+    # Cancel, clicked: 12 and 14 pixels in from the client area's bottom-right corner, inside a
+    # frame of a few pixels.
+    read -r dw dh < <(xdotool getwindowgeometry "$(dialog_id)" | awk '/Geometry/ {print $2}' | tr 'x' ' ')
+    xdotool mousemove --window "$(dialog_id)" $((dw - 56)) $((dh - 30)) click 1
+    expect_exit 0 "/c:HWND and Cancel"
     ;;
 saver-bad-arguments)
     start_x
