@@ -74,6 +74,9 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, const char* 
         } else if (Is(arg, "window")) {
             ++modes;
             result.Host.Window = THostWindow::OwnWindow;
+        } else if (Is(arg, "background")) {
+            ++modes;
+            result.Host.Background = true;
         } else if (!arg.empty() && arg[0] == '-') {
             throw EArgumentException("unknown option '" + arg + "' (see --help)");
         } else {

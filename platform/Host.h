@@ -36,6 +36,9 @@ struct THostSettings {
     // the window. 0: the window is the screen, pixel for pixel. (The Windows host honours it;
     // no mode of the other hosts asks for it.)
     int FitExtent = 0;
+    // The desktop's background (Wayland's layer shell): one figure on every output, no input,
+    // never keeping the outputs awake.
+    bool Background = false;
 };
 
 // How far the pointer may move from its first position before EndOnInput ends the program.
