@@ -2,12 +2,15 @@
 
 #include "app/Unit1.h"
 
-int RunProgram(const THostSettings& host, void (*reportArgumentError)(const EArgumentException&))
+int RunProgram(const THostSettings& host, const TSaverSettings& saver,
+               void (*reportArgumentError)(const EArgumentException&))
 {
     Application->SetHostSettings(host);
     try {
         Application->Initialize();
         Application->CreateForm(f);
+        // Before Run: the first tick already turns at the chosen speed.
+        ApplySaverSettings(*f, saver);
         Application->Run();
     } catch (const EArgumentException& e) {
         reportArgumentError(e);

@@ -21,7 +21,7 @@ int main(int argc, char** argv)
         return 0;
     }
     // The window the arguments named is not there: a usage error, said on one line.
-    return RunProgram(options.Host, [](const EArgumentException& e) {
+    return RunProgram(options.Host, options.Saver, [](const EArgumentException& e) {
         std::fprintf(stderr, "tessarine: %s\n", e.what());
     });
 }

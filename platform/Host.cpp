@@ -19,3 +19,9 @@ TPoint FittedScreenSize(TPoint window, int extent)
     }
     return w <= h ? TPoint{int(toShorter), int(toLonger)} : TPoint{int(toLonger), int(toShorter)};
 }
+
+bool KeepsDisplayAwake(const THostSettings& settings)
+{
+    return settings.Window == THostWindow::FullScreen && !settings.EndOnInput &&
+           !settings.IgnoreInput;
+}

@@ -41,6 +41,13 @@ struct THostSettings {
     bool Background = false;
 };
 
+// Whether the host holds off the system's screen saver and display power-down while the
+// program runs: only the desktop animation does, as a video player keeps the display on while
+// it is watched. Every screen-saver mode (a daemon's or a given window, a window of its own to
+// try it in, the Windows screen saver and its preview) leaves the display to the system's own
+// timers: a screen saver that kept the monitor lit all night would defeat its purpose.
+bool KeepsDisplayAwake(const THostSettings& settings);
+
 // How far the pointer may move from its first position before EndOnInput ends the program.
 constexpr int EndMoveThreshold = 4;
 

@@ -398,6 +398,11 @@ void Initialize()
     // Only drivers that put a window on a screen; without them SDL would fall back to an
     // invisible off-screen one. A driver named in the environment still takes precedence.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+    // SDL holds the screen saver off unless told otherwise: it resets the X server's idle time
+    // every 30 s (which also drives the display's power-down) and asks the desktop over D-Bus to
+    // inhibit blanking. Only the desktop animation wants that.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER,
+                KeepsDisplayAwake(Application->HostSettings()) ? "0" : "1");
     SdlX11::TakeErrors();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw EOutOfResources(std::string("Tessarine needs a graphical display, and none could "
@@ -525,7 +530,8 @@ void DestroyWindow(TForm& form)
 uint64_t Milliseconds() { return SDL_GetTicks64(); }
 
 // SDL reads its connection at least every so many turns (50 ms at the form's clock), for its own
-// periodic work (keeping the screen blanker off) and whatever else it may hold.
+// periodic work (keeping the screen blanker off in the desktop animation) and whatever else it
+// may hold.
 constexpr int MaxQuietTurns = 5;
 
 void DispatchEvents(TApplication& app)

@@ -121,7 +121,8 @@ TPoint ScreenSize()
 void CreateWindow(TForm& form)
 {
     H().Form = &form;
-    WaylandSurfaces::Create(H().Role, form.Caption(), {ScreenChanged, CloseRequested});
+    WaylandSurfaces::Create(H().Role, form.Caption(), KeepsDisplayAwake(Application->HostSettings()),
+                            {ScreenChanged, CloseRequested});
     // The background takes no input at all.
     if (H().Role != WaylandSurfaces::TRole::Background)
         WaylandInput::Start({

@@ -2,7 +2,7 @@
 // - an xdg_toplevel made full screen on the output the compositor chooses, or an ordinary one;
 //   configure sizes (0: the program's choice), close requests, the scale of the output the
 //   surface is on (wl_surface.enter) as the buffer scale;
-// - zwp_idle_inhibitor_v1 on the full-screen window;
+// - zwp_idle_inhibitor_v1 on a window that keeps the display awake, never on the background;
 // - zwlr_layer_surface_v1 on the background layer of every output, anchored to its four edges,
 //   with an empty input region, added and removed with the outputs, closed by the compositor;
 // - presenting through TShmBuffers: lent to the window's pixels on the first surface of the
@@ -46,6 +46,7 @@ struct TState {
     TRole Role = TRole::FullScreen;
     std::string Title;
     TEvents Events;
+    bool KeepAwake = false;
     bool Shown = false;
     std::vector<std::unique_ptr<TSurface>> Surfaces;
 };
@@ -250,10 +251,11 @@ void OutputRemoved(TOutput& out)
 
 }  // namespace
 
-void Create(TRole role, const std::string& title, TEvents events)
+void Create(TRole role, const std::string& title, bool keepAwake, TEvents events)
 {
     Destroy();
     S().Role = role;
+    S().KeepAwake = keepAwake && role != TRole::Background;
     S().Title = title;
     S().Events = std::move(events);
     WaylandDisplay::SetOutputEvents({OutputChanged, OutputRemoved});
@@ -282,8 +284,8 @@ void Show()
     S().Shown = true;
     WaylandDisplay::TGlobals& g = WaylandDisplay::Globals();
     for (auto& s : S().Surfaces) {
-        // Kept awake only while the full-screen window is there to be seen.
-        if (S().Role == TRole::FullScreen && g.IdleInhibit)
+        // The compositor honours it only while the surface is visible, and it goes with it.
+        if (S().KeepAwake && g.IdleInhibit)
             s->Inhibitor = zwp_idle_inhibit_manager_v1_create_inhibitor(g.IdleInhibit, s->Surface);
         wl_surface_commit(s->Surface);
     }

@@ -7,8 +7,7 @@
 #include "platform/wayland/WaylandDisplay.h"
 
 // The program's surfaces on a Wayland compositor, in one of three roles:
-// - a full-screen xdg-shell window (the desktop animation), which keeps the outputs from going
-//   idle while it is shown when the compositor offers the idle inhibitor;
+// - a full-screen xdg-shell window (the desktop animation);
 // - an ordinary xdg-shell window, 800x600 until the compositor says otherwise;
 // - the desktop's background: one wlr-layer-shell surface on the background layer of every
 //   output, taking no input and never keeping an output awake. They all show the one form: its
@@ -33,8 +32,10 @@ struct TEvents {
     std::function<void()> CloseRequested;
 };
 
-// Makes the surfaces of the role, not yet shown. The title names the window.
-void Create(TRole role, const std::string& title, TEvents events);
+// Makes the surfaces of the role, not yet shown. The title names the window. A window that keeps
+// the display awake holds the outputs it is on from going idle while it is shown, where the
+// compositor offers the idle inhibitor (the background never does).
+void Create(TRole role, const std::string& title, bool keepAwake, TEvents events);
 // Shows them: the first commit, then waits until the compositor has configured them.
 void Show();
 // Destroys every surface; pixels lent from their buffers go back to memory of their own.
