@@ -102,7 +102,7 @@ pointer_do() {
 
 # Starts the program (no X display, so only Wayland is there) with the given arguments.
 launch() {
-    "${as_user[@]}" "$program" "$@" >"$work/out.log" 2>"$work/err.log" &
+    "${as_user[@]}" "$program" "$@" >"$work/out.log" 2>"$work/err.log" 7>&- &
     app_pid=$!
 }
 
