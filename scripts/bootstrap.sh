@@ -15,11 +15,12 @@ declare -A groups=(
     # xscreensaver daemon for the screen-saver mode), sanitizers, fuzzing, benchmarks. The core
     # X fonts are for SDL's message box, which cannot open on a server with only its built-in
     # font; Xvfb merely recommends them, and recommends are not installed here. The Wayland tests
-    # run a headless sway, screenshot it with grim and type with wtype.
+    # run a headless sway, screenshot it with grim and type with wtype, and weston as a compositor
+    # without the layer shell.
     [test]="libgtest-dev libbenchmark-dev libmpfr-dev libx11-dev xvfb xauth xfonts-base xdotool
             x11-apps x11-utils x11-xserver-utils xserver-xephyr xscreensaver imagemagick procps clang
             libclang-rt-14-dev desktop-file-utils xprintidle
-            sway grim wtype"
+            sway grim wtype weston"
     # The browser page and its tests: the WebAssembly toolchain and the browser the tests drive.
     # Node.js and npm are checked by their commands below, as they may come from elsewhere.
     [web]="emscripten chromium"

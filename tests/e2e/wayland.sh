@@ -16,7 +16,7 @@ program=$2
 replay=${3:-}
 work=$(mktemp -d)
 chmod 755 "$work"
-sway_pid=
+compositor_pid=
 app_pid=
 pointer_pid=
 window_pid=
@@ -25,7 +25,7 @@ cleanup() {
     [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null
     [ -n "$window_pid" ] && kill "$window_pid" 2>/dev/null
     [ -n "$pointer_pid" ] && kill "$pointer_pid" 2>/dev/null
-    [ -n "$sway_pid" ] && kill "$sway_pid" 2>/dev/null
+    [ -n "$compositor_pid" ] && kill "$compositor_pid" 2>/dev/null
     wait 2>/dev/null
     [ -n "${WAYLAND_KEEP:-}" ] && cp -r "$work" "$WAYLAND_KEEP"
     rm -rf "$work"
@@ -38,7 +38,7 @@ fail() {
     exit 1
 }
 
-for tool in sway grim wtype swaymsg convert compare; do
+for tool in sway grim wtype swaymsg convert compare weston; do
     command -v "$tool" >/dev/null || fail "needs $tool (scripts/bootstrap.sh test)"
 done
 
@@ -73,7 +73,7 @@ for_window [app_id="wl-window"] floating enable, resize set 200 200, move positi
 EOF
     "${as_user[@]}" WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
         sway -c "$work/sway.config" >"$work/sway.log" 2>&1 &
-    sway_pid=$!
+    compositor_pid=$!
     sockets() { ls "$work/run" 2>/dev/null | grep -q '^wayland-[0-9]*$' && ls "$work/run" | grep -q '^sway-ipc'; }
     wait_until sockets || fail "sway did not start: $(tail -5 "$work/sway.log")"
     local display ipc
@@ -337,6 +337,27 @@ background-outputs)
         shot "$output" -o "${output%:*}"
         why=$(centred "$output" "${output#*:}") || fail "on ${output%:*}: $why"
     done
+    ;;
+no-layer-shell)
+    # weston has no layer shell (as GNOME has none): --background says so on one line and exits
+    # with 2; the full-screen program runs there, and SIGTERM ends it with 0.
+    command -v weston >/dev/null || fail "needs weston (scripts/bootstrap.sh test)"
+    "${as_user[@]}" weston --backend=headless-backend.so --socket=wayland-test --width=1024 \
+        --height=768 --idle-time=0 >"$work/weston.log" 2>&1 &
+    compositor_pid=$!
+    wait_until test -S "$work/run/wayland-test" || fail "weston did not start: $(tail -3 "$work/weston.log")"
+    as_user+=(WAYLAND_DISPLAY=wayland-test)
+    "${as_user[@]}" "$program" --background >"$work/out.log" 2>"$work/err.log"
+    code=$?
+    [ "$code" = 2 ] || fail "--background without a layer shell: exit $code"
+    [ "$(wc -l <"$work/err.log")" = 1 ] && grep -q '^tessarine: .*layer shell' "$work/err.log" ||
+        fail "--background without a layer shell said: $(cat "$work/err.log")"
+    launch
+    sleep 1
+    kill -0 "$app_pid" 2>/dev/null || fail "the full-screen program ended on weston"
+    kill -TERM "$app_pid"
+    wait_exit
+    [ "$code" = 0 ] || fail "SIGTERM: exit $code"
     ;;
 *)
     fail "unknown case"
