@@ -55,8 +55,10 @@ WaylandSurfaces::TRole RoleOf(const THostSettings& host)
 
 void ScreenChanged()
 {
-    if (H().Form)
-        H().Form->DispatchResize();
+    if (!H().Form)
+        return;
+    H().Form->DispatchResize();
+    WaylandInput::Rescaled();
 }
 
 void CloseRequested()

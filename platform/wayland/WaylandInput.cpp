@@ -24,6 +24,9 @@ struct TState {
     wl_pointer* Pointer = nullptr;
     wl_keyboard* Keyboard = nullptr;
     wl_surface* PointerSurface = nullptr;
+    // Where the pointer is in the compositor's units, and in program pixels as last dispatched.
+    double X = 0;
+    double Y = 0;
     TPoint Position{0, 0};
     bool Left = false;
     bool Right = false;
@@ -67,7 +70,9 @@ TShiftState Shift()
 void Moved(wl_surface* surface, wl_fixed_t x, wl_fixed_t y)
 {
     TState& in = In();
-    in.Position = WaylandSurfaces::ToPixels(surface, wl_fixed_to_double(x), wl_fixed_to_double(y));
+    in.X = wl_fixed_to_double(x);
+    in.Y = wl_fixed_to_double(y);
+    in.Position = WaylandSurfaces::ToPixels(surface, in.X, in.Y);
     if (in.Events.MouseMove)
         in.Events.MouseMove(Shift(), in.Position.X, in.Position.Y);
 }
@@ -241,6 +246,19 @@ uint16_t VirtualKey(uint32_t keysym)
     if (keysym >= XKB_KEY_0 && keysym <= XKB_KEY_9)
         return uint16_t(vk0 + (keysym - XKB_KEY_0));
     return 0;
+}
+
+void Rescaled()
+{
+    TState& in = In();
+    if (!in.PointerSurface)
+        return;
+    const TPoint now = WaylandSurfaces::ToPixels(in.PointerSurface, in.X, in.Y);
+    if (now.X == in.Position.X && now.Y == in.Position.Y)
+        return;
+    in.Position = now;
+    if (in.Events.MouseMove)
+        in.Events.MouseMove(Shift(), now.X, now.Y);
 }
 
 void Start(TInputEvents events)

@@ -22,6 +22,10 @@ struct TInputEvents {
 void Start(TInputEvents events);
 void Stop();
 
+// The window's pixels changed scale: the pointer standing on it is somewhere else in program
+// pixels now, and that reaches the form as a move (a change of size alone moves nothing).
+void Rescaled();
+
 // The virtual key of an xkb key symbol; 0 for a key the program has no name for.
 uint16_t VirtualKey(uint32_t keysym);
 

@@ -373,7 +373,7 @@ TPoint ToPixels(wl_surface* surface, double x, double y)
     int scale = 1;
     for (auto& s : S().Surfaces)
         if (s->Surface == surface)
-            scale = s->AppliedScale;
+            scale = s->Scale;
     // Truncated toward zero, as every conversion of the program's.
     return TPoint{int(x * scale), int(y * scale)};
 }

@@ -50,7 +50,8 @@ TPoint ScreenSize();
 // it whole: a new one, a new size).
 void Present(TPixelBuffer& pixels);
 
-// The pointer's position on the window's surface, in program pixels.
+// A position on the window's surface in program pixels: at the scale the window is drawn at
+// from the next present on.
 TPoint ToPixels(wl_surface* surface, double x, double y);
 
 }  // namespace WaylandSurfaces

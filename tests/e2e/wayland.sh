@@ -60,11 +60,11 @@ if [ "$(id -u)" = 0 ]; then
     as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups "${as_user[@]}")
 fi
 
-# Starts sway with the given output mode and waits for its sockets; from then on as_user
+# Starts sway with the given output mode and scale and waits for its sockets; from then on as_user
 # carries WAYLAND_DISPLAY and SWAYSOCK.
 start_sway() {
     cat >"$work/sway.config" <<EOF
-output HEADLESS-1 mode ${1:-1024x768} position 0 0
+output HEADLESS-1 mode ${1:-1024x768} position 0 0 scale ${2:-1}
 # The compositor draws the pointer into its screenshots: hidden when it rests.
 seat * hide_cursor 100
 default_border none
@@ -205,11 +205,18 @@ fullscreen)
     echo "$tree" | grep -q '"inhibit_idle": true' || fail "the window does not keep the output awake"
     why=$(centred first 1024x768) || fail "$why"
     ;;
-same-frames)
-    # Standing still, the window shows exactly what tessarine-replay draws for that pose.
+same-frames|same-frames-scale2)
+    # Standing still, the window shows exactly what tessarine-replay draws for that pose. On an
+    # output of scale 2 the window is 512x384 in the compositor's units, and the picture is still
+    # drawn at the output's 1024x768, pixel for pixel.
     [ -x "$replay" ] || fail "needs tessarine-replay"
-    start_sway
-    start_still 1024 768
+    if [ "$case_name" = same-frames-scale2 ]; then
+        start_sway 1024x768 2
+        start_still 512 384
+    else
+        start_sway
+        start_still 1024 768
+    fi
     convert "$work/still-b.png" -depth 8 "rgb:$work/real.rgb"
     matched=
     # The start-up spin repeats every 20 ticks: every pose it can stop in is among these.
