@@ -270,6 +270,18 @@ sigterm)
     wait_exit
     [ "$code" = 0 ] || fail "SIGTERM: exit $code"
     ;;
+display-gone)
+    # The compositor goes away: the program says so and fails, without hanging.
+    start_sway
+    launch
+    wait_for_figure
+    kill "$compositor_pid"
+    wait "$compositor_pid" 2>/dev/null
+    compositor_pid=
+    wait_exit
+    [ "$code" = 1 ] || fail "exit $code after the compositor went away"
+    grep -q 'display went away' "$work/err.log" || fail "no reason given"
+    ;;
 resize)
     # The output changes its mode while the figure stands still: the window follows, and the
     # figure, in the same pose, is centred on the new screen. The pointer waits on a second
