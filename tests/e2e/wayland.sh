@@ -17,6 +17,7 @@ replay=${3:-}
 work=$(mktemp -d)
 chmod 755 "$work"
 compositor_pid=
+xvfb_pid=
 app_pid=
 pointer_pid=
 window_pid=
@@ -26,6 +27,7 @@ cleanup() {
     [ -n "$window_pid" ] && kill "$window_pid" 2>/dev/null
     [ -n "$pointer_pid" ] && kill "$pointer_pid" 2>/dev/null
     [ -n "$compositor_pid" ] && kill "$compositor_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
     [ -n "${WAYLAND_KEEP:-}" ] && cp -r "$work" "$WAYLAND_KEEP"
     rm -rf "$work"
@@ -356,6 +358,39 @@ background-outputs)
         shot "$output" -o "${output%:*}"
         why=$(centred "$output" "${output#*:}") || fail "on ${output%:*}: $why"
     done
+    ;;
+host-choice)
+    # With both a Wayland compositor and an X server: the native Wayland host by default, X11
+    # with --x11 or TESSARINE_HOST=x11; --background on X11 alone is refused on one line.
+    command -v Xvfb >/dev/null && command -v xdotool >/dev/null || fail "needs Xvfb and xdotool"
+    start_sway
+    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -ac 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    wait_until test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    x_display=":$(head -n1 "$work/display")"
+    as_user+=(DISPLAY="$x_display")
+    on_sway() { "${as_user[@]}" swaymsg -t get_tree | grep -q '"app_id": "tessarine"'; }
+    on_x11() { DISPLAY=$x_display xdotool search --name '^Tessarine$' >/dev/null 2>&1; }
+    for way in default --x11 TESSARINE_HOST=x11; do
+        case $way in
+        default) launch ;;
+        --x11) launch --x11 ;;
+        *) "${as_user[@]}" "$way" "$program" >"$work/out.log" 2>"$work/err.log" 7>&- & app_pid=$! ;;
+        esac
+        if [ "$way" = default ]; then
+            wait_until on_sway || fail "$way: no window on the Wayland compositor"
+            on_x11 && fail "$way: a window on the X server"
+        else
+            wait_until on_x11 || fail "$way: no window on the X server"
+            on_sway && fail "$way: a window on the Wayland compositor"
+        fi
+        kill -TERM "$app_pid"
+        wait_exit
+        [ "$code" = 0 ] || fail "$way: SIGTERM: exit $code"
+    done
+    "${as_user[@]}" "$program" --x11 --background >"$work/out.log" 2>"$work/err.log"
+    code=$?
+    [ "$code" = 2 ] && [ "$(wc -l <"$work/err.log")" = 1 ] || fail "--background on X11: exit $code"
     ;;
 no-layer-shell)
     # weston has no layer shell (as GNOME has none): --background says so on one line and exits
