@@ -89,7 +89,8 @@ shares() {
 measure() {
     local size=$1 w=${1%x*} h=${1#*x}
     start_xvfb "$size"
-    "$program" >"$work/out.log" 2>"$work/err.log" &
+    # X11 even when this runs on a Wayland desktop.
+    env -u WAYLAND_DISPLAY "$program" >"$work/out.log" 2>"$work/err.log" &
     app_pid=$!
     timeout 10 xdotool search --sync --name '^Tessarine$' >/dev/null 2>&1 ||
         { echo "cpu: no window appeared: $(cat "$work/err.log")" >&2; exit 1; }
