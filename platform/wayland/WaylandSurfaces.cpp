@@ -267,6 +267,13 @@ void Create(TRole role, const std::string& title, bool keepAwake, TEvents events
     }
     WaylandDisplay::TGlobals& g = WaylandDisplay::Globals();
     TSurface& s = NewSurface();
+    // Until the compositor says which output the window is on (wl_surface.enter), the first
+    // output's scale: the one whose mode the screen was first reported as.
+    for (auto& out : g.Outputs)
+        if (out->Ready) {
+            s.Scale = out->Scale;
+            break;
+        }
     s.Xdg = xdg_wm_base_get_xdg_surface(g.WmBase, s.Surface);
     xdg_surface_add_listener(s.Xdg, &XdgSurfaceListener, &s);
     s.Toplevel = xdg_surface_get_toplevel(s.Xdg);
