@@ -21,9 +21,12 @@ declare -A groups=(
             x11-apps x11-utils x11-xserver-utils xserver-xephyr xscreensaver imagemagick procps clang
             libclang-rt-14-dev desktop-file-utils xprintidle
             sway grim wtype weston"
-    # The browser page and its tests: the WebAssembly toolchain and the browser the tests drive.
-    # Node.js and npm are checked by their commands below, as they may come from elsewhere.
-    [web]="emscripten chromium"
+    # The browser page: the WebAssembly toolchain. Node.js and npm are checked by their commands
+    # below, as they may come from elsewhere.
+    [web]="emscripten"
+    # The page's tests: the three browser engines they drive (Chromium and Firefox ESR through
+    # puppeteer-core, WebKitGTK's MiniBrowser through WebKitWebDriver, in Xvfb).
+    [web-test]="chromium firefox-esr webkit2gtk-driver xvfb xauth"
     # The Windows programs: the mingw-w64 cross compiler, and wine to test them (the 64-bit
     # loader comes with wine64).
     [windows]="cmake make g++-mingw-w64-x86-64 wine wine64"
@@ -54,7 +57,7 @@ done
 # A node (and npm) from another source serves as well as Debian's; Debian's packages would
 # conflict with it, so they are asked for only when there is none.
 for group in "$@"; do
-    if [ "$group" = web ]; then
+    if [ "$group" = web ] || [ "$group" = web-test ]; then
         command -v node >/dev/null 2>&1 || missing+=(nodejs)
         command -v npm >/dev/null 2>&1 || missing+=(npm)
     fi
