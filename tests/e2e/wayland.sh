@@ -201,10 +201,11 @@ fullscreen)
     start_sway
     launch
     wait_for_figure
-    tree=$("${as_user[@]}" swaymsg -t get_tree)
-    echo "$tree" | grep -q '"app_id": "tessarine"' || fail "no window with the app id tessarine"
-    echo "$tree" | grep -q '"fullscreen_mode": 1' || fail "the window is not full screen"
-    echo "$tree" | grep -q '"inhibit_idle": true' || fail "the window does not keep the output awake"
+    # sway applies what a new window asks for over a few transactions: waited for.
+    in_tree() { "${as_user[@]}" swaymsg -t get_tree | grep -q "$1"; }
+    wait_until in_tree '"app_id": "tessarine"' || fail "no window with the app id tessarine"
+    wait_until in_tree '"fullscreen_mode": 1' || fail "the window is not full screen"
+    wait_until in_tree '"inhibit_idle": true' || fail "the window does not keep the output awake"
     why=$(centred first 1024x768) || fail "$why"
     ;;
 same-frames|same-frames-scale2)
