@@ -166,7 +166,8 @@ web-test-deps: bootstrap-web-test tests/web/node_modules/.package-lock.json
 # CPU_SECONDS at 1920x1080 and 3840x2160, the pointer off the centre. Not part of `make test`.
 CPU_SECONDS ?= 10
 cpu: build
-	FLOOR=$(BUILD)/tools/tessarine-cpu-floor scripts/cpu.sh $(BUILD)/app/tessarine $(CPU_SECONDS)
+	FLOOR=$(BUILD)/tools/tessarine-cpu-floor WL_POINTER=$(BUILD)/tests/wl-pointer \
+	    scripts/cpu.sh $(BUILD)/app/tessarine $(CPU_SECONDS)
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

@@ -5,6 +5,36 @@
 
 #include "app/Options.h"
 #include "app/Run.h"
+#ifdef TESSARINE_WAYLAND
+#include <cstring>
+
+#include "platform/wayland/HostChoice.h"
+#include "platform/wayland/WaylandBackend.h"
+#endif
+
+namespace {
+
+// The one place the program chooses its host: the native Wayland host on a Wayland desktop
+// (WAYLAND_DISPLAY set), unless --x11 or TESSARINE_HOST=x11 asks for X11 or the mode is an X11
+// one (a window another program hands over); else the SDL host on X11. Throws
+// EArgumentException for a mode the chosen host does not have.
+void ChooseHost(const TCommandLine& options)
+{
+#ifdef TESSARINE_WAYLAND
+    const char* host = std::getenv("TESSARINE_HOST");
+    const bool x11 = options.X11 || (host && std::strcmp(host, "x11") == 0);
+    if (!x11 && options.Host.Window != THostWindow::Foreign && WaylandHost::Available()) {
+        UseWaylandHost(true);
+        return;
+    }
+    // SDL's own Wayland driver would be the expensive way to the same compositor.
+    setenv("SDL_VIDEODRIVER", "x11", 0);
+#endif
+    if (options.Host.Background)
+        throw EArgumentException("--background needs a Wayland compositor with the layer shell");
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -12,6 +42,8 @@ int main(int argc, char** argv)
     try {
         options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
                                    std::getenv("XSCREENSAVER_WINDOW"));
+        if (!options.Help)
+            ChooseHost(options);
     } catch (const EArgumentException& e) {
         std::fprintf(stderr, "tessarine: %s\n", e.what());
         return 2;

@@ -36,6 +36,9 @@ struct THostSettings {
     // the window. 0: the window is the screen, pixel for pixel. (The Windows host honours it;
     // no mode of the other hosts asks for it.)
     int FitExtent = 0;
+    // The desktop's background (Wayland's layer shell): one figure on every output, no input,
+    // never keeping the outputs awake.
+    bool Background = false;
 };
 
 // Whether the host holds off the system's screen saver and display power-down while the

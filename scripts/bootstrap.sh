@@ -7,15 +7,20 @@
 set -euo pipefail
 
 declare -A groups=(
-    # Building and running the program.
-    [run]="cmake make g++ pkg-config libsdl2-dev libx11-dev libxrandr-dev libxinerama-dev"
+    # Building and running the program: SDL and Xlib for X11, libwayland and libxkbcommon (and
+    # the protocols' descriptions, turned into C by wayland-scanner) for the native Wayland host.
+    [run]="cmake make g++ pkg-config libsdl2-dev libx11-dev libxrandr-dev libxinerama-dev libwayland-dev
+           libxkbcommon-dev wayland-protocols"
     # The native test suite: unit, end-to-end under Xvfb (Xephyr for resolution changes, the
     # xscreensaver daemon for the screen-saver mode), sanitizers, fuzzing, benchmarks. The core
     # X fonts are for SDL's message box, which cannot open on a server with only its built-in
-    # font; Xvfb merely recommends them, and recommends are not installed here.
+    # font; Xvfb merely recommends them, and recommends are not installed here. The Wayland tests
+    # run a headless sway, screenshot it with grim and type with wtype, and weston as a compositor
+    # without the layer shell.
     [test]="libgtest-dev libbenchmark-dev libmpfr-dev libx11-dev xvfb xauth xfonts-base xdotool
             x11-apps x11-utils x11-xserver-utils xserver-xephyr xscreensaver imagemagick procps clang
-            libclang-rt-14-dev desktop-file-utils xprintidle"
+            libclang-rt-14-dev desktop-file-utils xprintidle
+            sway grim wtype weston"
     # The browser page: the WebAssembly toolchain. Node.js and npm are checked by their commands
     # below, as they may come from elsewhere.
     [web]="emscripten"
