@@ -26,8 +26,18 @@ async function assertStill(page, why) {
   return later;
 }
 
+// The ticks just after each space bar press, once the page and the program have handled it
+// (read by a listener that runs before the page's own).
+function watchSpace() {
+  window.afterSpace = [];
+  window.addEventListener('keydown', (e) => {
+    if (e.key === ' ')
+      setTimeout(() => window.afterSpace.push(window.tessarine.state().ticks));
+  }, true);
+}
+
 test('pause: the button and the space bar stop the ticks and keep the picture, and go on without catching up', async () => {
-  const page = await h.open(session, { width: 800, height: 600 });
+  const page = await h.open(session, { width: 800, height: 600, before: watchSpace });
   await h.presented(page, 5);
   assert.equal(await label(page, 'pause'), 'Pause');
   await h.click(page, '#pause');
@@ -38,7 +48,9 @@ test('pause: the button and the space bar stop the ticks and keep the picture, a
   await page.evaluate(() => document.activeElement && document.activeElement.blur());
   await page.keyboard.press(' ');
   const resumed = await h.until(page, (s) => !s.paused && s.ticks > paused.ticks, 'ticks after resuming');
-  assert.ok(resumed.ticks <= paused.ticks + 5, `one tick on resuming, not a backlog: ${paused.ticks} -> ${resumed.ticks}`);
+  const [afterResume] = await page.evaluate(() => window.afterSpace);
+  assert.ok(afterResume - paused.ticks >= 1 && afterResume - paused.ticks <= 2,
+    `one tick on resuming, not a backlog: ${paused.ticks} ticks, then ${afterResume} just after the space bar`);
   await h.presented(page, resumed.ticks + 5);
   await page.keyboard.press(' ');
   await h.until(page, (s) => s.paused, 'the pause by the space bar');
