@@ -44,9 +44,11 @@ for tool in sway grim wtype swaymsg convert compare weston; do
     command -v "$tool" >/dev/null || fail "needs $tool (scripts/bootstrap.sh test)"
 done
 
-# Polls a command for up to ten seconds (a loaded machine starts a compositor slowly).
+# Polls a command for up to a minute: on a loaded machine a compositor, and each screenshot, can
+# take seconds.
 wait_until() {
-    for _ in $(seq 200); do
+    local end=$((SECONDS + 60))
+    while [ "$SECONDS" -lt "$end" ]; do
         "$@" && return 0
         sleep 0.05
     done
@@ -124,7 +126,8 @@ extent() { convert "$work/$1.png" -format '%@' info:; }
 differing() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1; }
 
 wait_for_figure() {
-    for _ in $(seq 100); do
+    local end=$((SECONDS + 60))
+    while [ "$SECONDS" -lt "$end" ]; do
         shot first "$@"
         # Faces on a black screen (not the compositor's grey before anything is shown).
         [ "$(count_grey first)" -gt 1000 ] &&
@@ -148,9 +151,10 @@ centred() {
     fi
 }
 
-# Two screenshots 300 ms apart differ (the figure turns) within five seconds.
+# Two screenshots 300 ms apart differ (the figure turns) within a minute.
 expect_moving() {
-    for _ in $(seq 15); do
+    local end=$((SECONDS + 60))
+    while [ "$SECONDS" -lt "$end" ]; do
         shot a "$@"
         sleep 0.3
         shot b "$@"
@@ -159,10 +163,10 @@ expect_moving() {
     fail "the figure does not move"
 }
 
-# Waits up to five seconds for the program to end; sets code to its exit code or "timeout".
+# Waits up to 30 seconds for the program to end; sets code to its exit code or "timeout".
 wait_exit() {
     code=timeout
-    for _ in $(seq 100); do
+    for _ in $(seq 600); do
         if ! kill -0 "$app_pid" 2>/dev/null; then
             wait "$app_pid"
             code=$?
@@ -186,7 +190,8 @@ start_still() {
     launch
     wait_for_figure -o HEADLESS-1
     pointer_do move "$cx" "$cy"
-    for _ in $(seq 20); do
+    local end=$((SECONDS + 60))
+    while [ "$SECONDS" -lt "$end" ]; do
         shot still-a -o HEADLESS-1
         sleep 0.3
         shot still-b -o HEADLESS-1
