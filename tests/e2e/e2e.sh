@@ -83,7 +83,7 @@ wait_until() { wait_for "$WAIT_SECONDS" "$@"; }
 box_window() {
     local id
     id=$(xwininfo -root -children 2>/dev/null | awk '/"Tessarine": \(\)/ {print $1}')
-    [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q 'IsViewable' && echo "$id"
+    [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep 'IsViewable' >/dev/null && echo "$id"
 }
 wait_for_box() {
     wait_until box_window >/dev/null ||
@@ -188,7 +188,7 @@ check_two_monitors() {
     read -r w h x y < <(echo "$primary" | tr 'x+' '  ')
     start_app
     geometry=$(xdotool getwindowgeometry "$(head -n1 "$work/window")")
-    echo "$geometry" | grep -q "Position: $x,$y" && echo "$geometry" | grep -q "Geometry: ${w}x${h}" ||
+    echo "$geometry" | grep "Position: $x,$y" >/dev/null && echo "$geometry" | grep "Geometry: ${w}x${h}" >/dev/null ||
         fail "the window does not cover the primary monitor $primary: $geometry"
     wait_for_figure
     wait_centred_in full "$primary"
@@ -246,8 +246,8 @@ window)
     xdotool mousemove 0 0
     start_app
     geometry=$(xdotool getwindowgeometry "$(head -n1 "$work/window")")
-    echo "$geometry" | grep -q 'Position: 0,0' || fail "window not at the origin: $geometry"
-    echo "$geometry" | grep -q 'Geometry: 1024x768' || fail "window does not cover the screen: $geometry"
+    echo "$geometry" | grep 'Position: 0,0' >/dev/null || fail "window not at the origin: $geometry"
+    echo "$geometry" | grep 'Geometry: 1024x768' >/dev/null || fail "window does not cover the screen: $geometry"
     wait_for_figure
     shot frame
     grey=$(count_grey frame)
@@ -681,7 +681,7 @@ saver-own-window)
     start_x
     start_app --window
     window=$(head -n1 "$work/window")
-    xdotool getwindowgeometry "$window" | grep -q 'Geometry: 800x600' ||
+    xdotool getwindowgeometry "$window" | grep 'Geometry: 800x600' >/dev/null ||
         fail "window: $(xdotool getwindowgeometry "$window")"
     wait_for_figure
     shot drawn

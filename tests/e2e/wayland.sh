@@ -78,7 +78,7 @@ EOF
     "${as_user[@]}" WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
         sway -c "$work/sway.config" >"$work/sway.log" 2>&1 &
     compositor_pid=$!
-    sockets() { ls "$work/run" 2>/dev/null | grep -q '^wayland-[0-9]*$' && ls "$work/run" | grep -q '^sway-ipc'; }
+    sockets() { ls "$work/run" 2>/dev/null | grep '^wayland-[0-9]*$' >/dev/null && ls "$work/run" | grep '^sway-ipc' >/dev/null; }
     wait_until sockets || fail "sway did not start: $(tail -5 "$work/sway.log")"
     local display ipc
     display=$(ls "$work/run" | grep '^wayland-[0-9]*$' | head -n1)
@@ -207,7 +207,7 @@ fullscreen)
     launch
     wait_for_figure
     # sway applies what a new window asks for over a few transactions: waited for.
-    in_tree() { "${as_user[@]}" swaymsg -t get_tree | grep -q "$1"; }
+    in_tree() { "${as_user[@]}" swaymsg -t get_tree | grep "$1" >/dev/null; }
     wait_until in_tree '"app_id": "tessarine"' || fail "no window with the app id tessarine"
     wait_until in_tree '"fullscreen_mode": 1' || fail "the window is not full screen"
     wait_until in_tree '"inhibit_idle": true' || fail "the window does not keep the output awake"
@@ -375,7 +375,7 @@ host-choice)
     wait_until test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
     x_display=":$(head -n1 "$work/display")"
     as_user+=(DISPLAY="$x_display")
-    on_sway() { "${as_user[@]}" swaymsg -t get_tree | grep -q '"app_id": "tessarine"'; }
+    on_sway() { "${as_user[@]}" swaymsg -t get_tree | grep '"app_id": "tessarine"' >/dev/null; }
     on_x11() { DISPLAY=$x_display xdotool search --name '^Tessarine$' >/dev/null 2>&1; }
     for way in default --x11 TESSARINE_HOST=x11; do
         case $way in

@@ -25,7 +25,7 @@ fi
 hack=$prefix/libexec/xscreensaver/tessarine
 [ -L "$hack" ] && [ "$(readlink "$hack")" = ../../bin/tessarine ] ||
     { echo "the hack is not a link to ../../bin/tessarine: $(ls -l "$hack")" >&2; exit 1; }
-"$hack" --help | grep -q -- '--speed' || { echo "the hack does not run" >&2; exit 1; }
+"$hack" --help | grep -- '--speed' >/dev/null || { echo "the hack does not run" >&2; exit 1; }
 # The screen savers that list .desktop entries start the hack in the window they pass.
 entry=$prefix/share/applications/screensavers/tessarine.desktop
 grep -qx 'Exec=tessarine --root' "$entry" && grep -q '^Categories=.*Screensaver;' "$entry" ||

@@ -32,3 +32,7 @@ wait_exit() {
     code=$?
     app_pid=
 }
+
+# A convention of these scripts: a pipeline into grep reads its whole input (`| grep P >/dev/null`,
+# never `| grep -q P`). Under pipefail, grep -q's early exit leaves the writer to die of SIGPIPE
+# when it writes its next line, which fails the check at random on a busy machine.

@@ -169,7 +169,7 @@ expect_running() {
 saver_covers_screen() {
     start_app "$@"
     geometry=$(xdotool getwindowgeometry "$(window_id)")
-    echo "$geometry" | grep -q 'Position: 0,0' && echo "$geometry" | grep -q 'Geometry: 1024x768' ||
+    echo "$geometry" | grep 'Position: 0,0' >/dev/null && echo "$geometry" | grep 'Geometry: 1024x768' >/dev/null ||
         fail "$* does not cover the screen: $geometry"
     wait_for_figure
 }
@@ -412,8 +412,8 @@ window)
     pointer_centred
     start_app
     geometry=$(xdotool getwindowgeometry "$(window_id)")
-    echo "$geometry" | grep -q 'Position: 0,0' || fail "window not at the origin: $geometry"
-    echo "$geometry" | grep -q 'Geometry: 1024x768' || fail "window does not cover the screen: $geometry"
+    echo "$geometry" | grep 'Position: 0,0' >/dev/null || fail "window not at the origin: $geometry"
+    echo "$geometry" | grep 'Geometry: 1024x768' >/dev/null || fail "window does not cover the screen: $geometry"
     [ "$(poke rect)" = "0 0 1024 768" ] || fail "the window's rectangle is $(poke rect)"
     wait_for_figure
     shot frame
@@ -583,7 +583,7 @@ own-window)
     start_x
     start_app --window
     geometry=$(xdotool getwindowgeometry "$(window_id)")
-    echo "$geometry" | grep -q 'Position: 112,84' && echo "$geometry" | grep -q 'Geometry: 800x600' ||
+    echo "$geometry" | grep 'Position: 112,84' >/dev/null && echo "$geometry" | grep 'Geometry: 800x600' >/dev/null ||
         fail "not an 800x600 client area in the middle: $geometry"
     wait_for_figure
     read -r w h x y < <(extent first | tr 'x+' '  ')

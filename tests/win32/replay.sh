@@ -31,7 +31,7 @@ png)
             fail "tessarine-replay.exe failed on $name: $(tr -d '\r' <err.txt)"
         cmp "$name-linux.png" "$name-windows.png" || fail "the $name PNG differs from the Linux build's"
     done
-    find . -name '.tessarine-replay-*' | grep -q . && fail "a temporary file was left behind"
+    find . -name '.tessarine-replay-*' | grep . >/dev/null && fail "a temporary file was left behind"
     echo "ok [$case_name]: identical PNG files"
     ;;
 reasons)
