@@ -121,10 +121,10 @@ TEST(SaverSpeed, TheDefaultLeavesTheFormExactlyAsConstructed)
                               std::vector<uint32_t>(Headless::Window().Pixels()));
     };
     std::vector<decltype(frame())> expected;
-    TMatrix4 spec;
+    TMatrix4 constructedSpin;
     {
         THeadlessApp plain;
-        spec = f->StepRotation;
+        constructedSpin = f->StepRotation;
         for (int tick = 0; tick < 40; ++tick) {
             Headless::Tick();
             expected.push_back(frame());
@@ -132,7 +132,7 @@ TEST(SaverSpeed, TheDefaultLeavesTheFormExactlyAsConstructed)
     }
     THeadlessApp saver;
     ApplySaverSettings(*f, TSaverSettings{});
-    EXPECT_EQ(std::memcmp(&f->StepRotation, &spec, sizeof spec), 0);
+    EXPECT_EQ(std::memcmp(&f->StepRotation, &constructedSpin, sizeof constructedSpin), 0);
     for (int tick = 0; tick < 40; ++tick) {
         Headless::Tick();
         EXPECT_TRUE(frame() == expected[size_t(tick)]) << "tick " << tick;
