@@ -207,6 +207,23 @@ TEST(SaverCommandLine, BadArgumentsAreRefusedOnOneLine)
 
 // Whatever the arguments hold, the line that refuses them is safe on a terminal and short:
 // control bytes come back escaped, and a long argument is cut.
+// The arguments are refused with a message that says `says`, is short, and holds no control
+// byte that could reach the terminal.
+template <class F>
+void ExpectRefusedOnOneSafeLine(F parse, const std::string& says)
+{
+    try {
+        parse();
+        ADD_FAILURE() << "accepted: " << says;
+    } catch (const EArgumentException& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find(says), std::string::npos) << text.substr(0, 200);
+        EXPECT_LT(text.size(), 200u) << says;
+        for (const char ch : text)
+            EXPECT_FALSE((unsigned char)ch < 0x20 || ch == 0x7f) << text;
+    }
+}
+
 TEST(CommandLine, ArgumentsAreEchoedQuotedAndCut)
 {
     const std::string huge = "--" + std::string(100000, 'x');
@@ -224,16 +241,7 @@ TEST(CommandLine, ArgumentsAreEchoedQuotedAndCut)
         {{huge}, nullptr, "unknown option '--" + std::string(62, 'x') + "'... (100002 bytes)"},
     };
     for (const auto& c : cases) {
-        try {
-            ParseCommandLine(c.Args, c.Env);
-            ADD_FAILURE() << "accepted: " << c.Says;
-        } catch (const EArgumentException& e) {
-            const std::string text = e.what();
-            EXPECT_NE(text.find(c.Says), std::string::npos) << text.substr(0, 200);
-            EXPECT_LT(text.size(), 200u) << c.Says;
-            for (const char ch : text)
-                EXPECT_FALSE((unsigned char)ch < 0x20 || ch == 0x7f) << text;
-        }
+        ExpectRefusedOnOneSafeLine([&] { ParseCommandLine(c.Args, c.Env); }, c.Says);
     }
 }
 
@@ -249,15 +257,6 @@ TEST(SaverCommandLine, ArgumentsAreEchoedQuotedAndCut)
         {{"/c", "5", std::string(100000, 'y')}, "unexpected argument '" + std::string(64, 'y') + "'... (100000 bytes) after '/c'"},
     };
     for (const auto& c : cases) {
-        try {
-            ParseSaverCommandLine(c.Args);
-            ADD_FAILURE() << "accepted: " << c.Says;
-        } catch (const EArgumentException& e) {
-            const std::string text = e.what();
-            EXPECT_NE(text.find(c.Says), std::string::npos) << text.substr(0, 200);
-            EXPECT_LT(text.size(), 200u) << c.Says;
-            for (const char ch : text)
-                EXPECT_FALSE((unsigned char)ch < 0x20 || ch == 0x7f) << text;
-        }
+        ExpectRefusedOnOneSafeLine([&] { ParseSaverCommandLine(c.Args); }, c.Says);
     }
 }
