@@ -146,6 +146,12 @@ void TForm::DispatchMouseMove(TShiftState shift, int x, int y)
         Application->Guard([&] { OnMouseMove(this, shift, x, y); });
 }
 
+void TForm::DispatchPointerSeen(int x, int y)
+{
+    if (!Application->HostSettings().IgnoreInput)
+        EndsOnMove(x, y);
+}
+
 void TForm::DispatchClose()
 {
     Application->Guard([&] { Close(); });

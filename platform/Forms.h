@@ -76,6 +76,12 @@ public:
     void DispatchKeyDown(uint16_t key, TShiftState shift);
     void DispatchMouseDown(TMouseButton button, TShiftState shift, int x, int y);
     void DispatchMouseMove(TShiftState shift, int x, int y);
+    // The pointer's position learnt without a move over the client area to report (x, y in the
+    // client area's coordinates, possibly outside it): where it stands when the window appears,
+    // or where it moves over a black area the host covers beside the window. It reaches no
+    // handler; for EndOnInput it is the first position when none was seen yet, and a position
+    // beyond the threshold from the first ends the program, as a move does.
+    void DispatchPointerSeen(int x, int y);
     // Input the program has no use for (a mouse's side buttons, its wheel): it only ends the
     // program when the host settings end it on input.
     void DispatchOtherInput();

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "gfx/GraphicsTypes.h"
 #include "gfx/SysUtils.h"
@@ -39,6 +40,13 @@ struct THostSettings {
     // The desktop's background (Wayland's layer shell): one figure on every output, no input,
     // never keeping the outputs awake.
     bool Background = false;
+    // For a full-screen window on a host that places it on a desktop of several monitors (the
+    // Windows host): the part of the desktop it covers, in desktop coordinates, the program's
+    // screen being its size; empty for the primary monitor. BlackAreas are more of the desktop
+    // the host covers in black beside it (a screen saver's monitors without a figure); input
+    // there counts as the window's.
+    TRect Area{};
+    std::vector<TRect> BlackAreas;
 };
 
 // Whether the host holds off the system's screen saver and display power-down while the

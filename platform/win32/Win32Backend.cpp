@@ -4,8 +4,9 @@
 // - one window for the main form, with a black class brush and the form's caption, placed as
 //   the host settings say (all in Placement):
 //   - full screen (and a screen saver's "root window"): a borderless form is a WS_POPUP
-//     covering the primary monitor, shown and brought to the front; the monitor's size is the
-//     screen size;
+//     covering the primary monitor (or the settings' Area), shown and brought to the front; the
+//     monitor's size is the screen size; black windows cover the settings' BlackAreas
+//     (Win32Monitors);
 //   - a window of its own: WS_OVERLAPPEDWINDOW with an 800 x 600 client area (less on a smaller
 //     monitor), centred on the primary monitor's work area and resizable; its client area is
 //     the screen and the form follows its size;
@@ -33,13 +34,17 @@
 //   it again; the picture keeps the size it was made with, at the top-left corner, and the rest
 //   is black;
 // - exception messages on standard error (when there is one) and in a message box;
-// - at the end of the program the window goes with the process, not destroyed first.
+// - at the end of the program the window goes with the process, not destroyed first;
+// - a screen saver's companion processes on the other monitors (Win32Companions): one ending
+//   closes the form, and they end with the program.
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "platform/Backend.h"
 #include "platform/Forms.h"
+#include "platform/win32/Win32Companions.h"
+#include "platform/win32/Win32Monitors.h"
 
 #include <windows.h>
 #include <windowsx.h>
@@ -196,8 +201,10 @@ TPlacement Placement(TBorderStyle border)
         p.Screen = TPoint{int(w), int(h)};
         return p;
     }
-    // The desktop animation, and a screen saver's root window: the whole primary monitor.
-    p.Area = PrimaryMonitor(false);
+    // The desktop animation, and a screen saver's root window: the whole primary monitor, or
+    // the monitor the settings name.
+    p.Area = IsEmpty(host.Area) ? PrimaryMonitor(false)
+                                : RECT{host.Area.Left, host.Area.Top, host.Area.Right, host.Area.Bottom};
     p.Style = border == bsNone ? DWORD(WS_POPUP) : DWORD(WS_OVERLAPPEDWINDOW);
     // A screen saver stays above the windows that open while it runs.
     p.ExStyle = host.EndOnInput ? DWORD(WS_EX_TOPMOST) : 0;
@@ -545,6 +552,7 @@ void Shutdown()
     if (Win.TimerPeriod)
         timeEndPeriod(Win.TimerPeriod);
     Win.TimerPeriod = 0;
+    EndCompanions();
 }
 
 TPoint ScreenSize()
@@ -585,6 +593,9 @@ void ShowWindow(TForm& form)
     const bool maximize = form.BorderStyle() != bsNone && form.WindowState() == wsMaximized &&
                           Application->HostSettings().Window == THostWindow::FullScreen;
     ::ShowWindow(Win.Window, maximize ? SW_SHOWMAXIMIZED : SW_SHOW);
+    ShowBlackAreas(form, Win.Window);
+    if (Application->HostSettings().EndOnInput)
+        ReportPointerAtStart(form, Win.Window);
     SetForegroundWindow(Win.Window);
     UpdateWindow(Win.Window);
 }
@@ -616,6 +627,8 @@ void DispatchEvents(TApplication& app)
         Win.Parent = nullptr;
         Win.Form->DispatchClose();
     }
+    if (Win.Form && CompanionEnded())
+        Win.Form->DispatchClose();
     MSG msg;
     while (!app.Terminated() && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
@@ -653,7 +666,10 @@ void WaitForEvents(int ms)
         timeout = left <= 0 ? 0 : DWORD(std::max<int64_t>(1, (left - 500 + 999) / 1000));
     }
     // Returns for anything in the queue, including input that an earlier peek saw but left.
-    MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    // Or for a companion process's end.
+    DWORD companions = 0;
+    const HANDLE* handles = CompanionHandles(companions);
+    MsgWaitForMultipleObjectsEx(companions, handles, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
 }
 
 void ShowMessage(const std::string& text)

@@ -13,7 +13,8 @@ namespace {
 
 // One input as a window delivers it.
 struct TInput {
-    enum { Move, Press, Key, Other } Kind;
+    // Seen: the pointer's position learnt without a move over the window (on another monitor).
+    enum { Move, Press, Key, Other, Seen } Kind;
     int X, Y;
 };
 
@@ -31,6 +32,9 @@ void Deliver(const TInput& in)
         break;
     case TInput::Other:
         Headless::OtherInput();
+        break;
+    case TInput::Seen:
+        f->DispatchPointerSeen(in.X, in.Y);
         break;
     }
 }
@@ -112,6 +116,55 @@ TEST(EndOnInput, MovesWithinTheThresholdSteerAsUsual)
     EXPECT_FALSE(saver.Program().Terminated());
     EXPECT_EQ(std::memcmp(&f->StepRotation, &steered, sizeof steered), 0);
     EXPECT_NE(std::memcmp(&f->StepRotation, &start, sizeof start), 0);
+}
+
+TEST(EndOnInput, ThePointerSeenOutsideTheWindowCountsForEndingAndSteersNothing)
+{
+    // A screen saver over several monitors: the pointer stands on another monitor when the
+    // window appears, or moves over a black part of the screen the window does not reach.
+    const struct {
+        const char* What;
+        std::vector<TInput> Inputs;
+        bool Ends;  // at the last input, not before
+    } cases[] = {
+        {"seen elsewhere at the start, then over the window",
+         {{TInput::Seen, -640, 512}, {TInput::Move, 960, 540}},
+         true},
+        {"seen where the first move comes", {{TInput::Seen, 300, 200}, {TInput::Move, 300, 200}}, false},
+        {"seen, then a move within 4 pixels of it",
+         {{TInput::Seen, 300, 200}, {TInput::Move, 303, 196}},
+         false},
+        {"seen beyond the threshold from the first move",
+         {{TInput::Move, 300, 200}, {TInput::Seen, 1500, 200}},
+         true},
+        {"seen twice, within the threshold", {{TInput::Seen, -900, 10}, {TInput::Seen, -896, 14}}, false},
+        {"seen twice, 5 pixels apart", {{TInput::Seen, -900, 10}, {TInput::Seen, -900, 15}}, true},
+    };
+    for (const auto& c : cases) {
+        THeadlessApp app(1024, 768);
+        EndOnInput(app);
+        const TMatrix4 start = f->StepRotation;
+        for (size_t i = 0; i + 1 < c.Inputs.size(); ++i)
+            Deliver(c.Inputs[i]);
+        EXPECT_FALSE(app.Program().Terminated()) << c.What << ": ended early";
+        Deliver(c.Inputs.back());
+        EXPECT_EQ(app.Program().Terminated(), c.Ends) << c.What;
+        if (!c.Ends && c.Inputs.back().Kind == TInput::Seen)
+            EXPECT_EQ(std::memcmp(&f->StepRotation, &start, sizeof start), 0) << c.What << " steered";
+    }
+    // Without the rule, and where input is ignored, it does nothing.
+    for (bool ignore : {false, true}) {
+        THeadlessApp app(1024, 768);
+        THostSettings host;
+        host.EndOnInput = ignore;
+        host.IgnoreInput = ignore;
+        app.Program().SetHostSettings(host);
+        const TMatrix4 start = f->StepRotation;
+        f->DispatchPointerSeen(0, 0);
+        f->DispatchPointerSeen(5000, 5000);
+        EXPECT_FALSE(app.Program().Terminated()) << ignore;
+        EXPECT_EQ(std::memcmp(&f->StepRotation, &start, sizeof start), 0) << ignore;
+    }
 }
 
 // The bounding box of the pixels that are not black.
