@@ -1,6 +1,7 @@
 // The entry point of tessarine.scr, the Windows screen saver: the same program, started by the
 // system's screen-saver settings with their own command line (see ParseSaverCommandLine).
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,12 @@ void CoverTheMonitors(TSaverCommandLine& options)
         const bool started =
             windows[i].Figure &&
             StartCompanion(SaverMonitorArguments(windows[i].Area, HandleForCompanions()));
-        if (!started)
+        if (!started) {
+            if (windows[i].Figure)
+                std::fprintf(stderr, "tessarine: no figure on the monitor at %d,%d (error %lu)\n",
+                             windows[i].Area.Left, windows[i].Area.Top, GetLastError());
             options.Host.BlackAreas.push_back(windows[i].Area);
+        }
     }
 }
 

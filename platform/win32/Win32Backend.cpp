@@ -592,11 +592,14 @@ void ShowWindow(TForm& form)
     }
     const bool maximize = form.BorderStyle() != bsNone && form.WindowState() == wsMaximized &&
                           Application->HostSettings().Window == THostWindow::FullScreen;
-    ::ShowWindow(Win.Window, maximize ? SW_SHOWMAXIMIZED : SW_SHOW);
+    // A screen saver's process for one more monitor leaves the keyboard to the first one's.
+    const bool companion = StartedAsCompanion();
+    ::ShowWindow(Win.Window, companion ? SW_SHOWNA : maximize ? SW_SHOWMAXIMIZED : SW_SHOW);
     ShowBlackAreas(form, Win.Window);
     if (Application->HostSettings().EndOnInput)
         ReportPointerAtStart(form, Win.Window);
-    SetForegroundWindow(Win.Window);
+    if (!companion)
+        SetForegroundWindow(Win.Window);
     UpdateWindow(Win.Window);
 }
 

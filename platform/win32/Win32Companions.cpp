@@ -13,6 +13,7 @@ struct TCompanions {
     HANDLE Started[MaxCompanions];
     DWORD StartedCount;
     HANDLE Self;  // inheritable, for the companions' command lines
+    bool Companion;  // started by another, which it watches
 };
 
 TCompanions Companions{};
@@ -53,9 +54,12 @@ bool StartCompanion(const std::string& arguments)
 
 void WatchCompanion(uint64_t handle)
 {
+    Companions.Companion = true;
     if (Companions.WatchedCount < MaxCompanions)
         Companions.Watched[Companions.WatchedCount++] = reinterpret_cast<HANDLE>(uintptr_t(handle));
 }
+
+bool StartedAsCompanion() { return Companions.Companion; }
 
 const HANDLE* CompanionHandles(DWORD& count)
 {

@@ -19,6 +19,10 @@ bool StartCompanion(const std::string& arguments);
 // Watches the process behind a handle this process inherited (its command line gave it).
 void WatchCompanion(uint64_t handle);
 
+// True in a process that watches the one that started it (WatchCompanion was called): it shows
+// on one more monitor, and the keyboard stays with the first process's window.
+bool StartedAsCompanion();
+
 // The handles of the processes watched and still running, for a wait; count is set to how many.
 const HANDLE* CompanionHandles(DWORD& count);
 

@@ -149,8 +149,9 @@ TEST(EndOnInput, ThePointerSeenOutsideTheWindowCountsForEndingAndSteersNothing)
         EXPECT_FALSE(app.Program().Terminated()) << c.What << ": ended early";
         Deliver(c.Inputs.back());
         EXPECT_EQ(app.Program().Terminated(), c.Ends) << c.What;
-        if (!c.Ends && c.Inputs.back().Kind == TInput::Seen)
+        if (!c.Ends && c.Inputs.back().Kind == TInput::Seen) {
             EXPECT_EQ(std::memcmp(&f->StepRotation, &start, sizeof start), 0) << c.What << " steered";
+        }
     }
     // Without the rule, and where input is ignored, it does nothing.
     for (bool ignore : {false, true}) {

@@ -25,6 +25,7 @@ own_prefix=
 button_held=
 xvfb_pid=
 xephyr_pid=
+desktop_pid=
 # Only the tests' own server: never a display the caller happens to have.
 unset DISPLAY
 
@@ -45,6 +46,7 @@ cleanup() {
         kill -9 "$host_pid" 2>/dev/null
     fi
     [ -n "$own_prefix" ] && { "$wineserver" -k 2>/dev/null; "$wineserver" -w 2>/dev/null; }
+    [ -n "$desktop_pid" ] && kill "$desktop_pid" 2>/dev/null
     [ -n "$xephyr_pid" ] && { kill "$xephyr_pid" 2>/dev/null; unset DISPLAY; }
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
@@ -236,13 +238,18 @@ count_colour() {
     convert "$work/$1.png" -fill black +opaque "$2" -fill white -opaque "$2" \
         -format '%[fx:int(mean*w*h+0.5)]' info:
 }
+count_not_colour() {
+    convert "$work/$1.png" -fill black -opaque "$2" -fill white +opaque black \
+        -format '%[fx:int(mean*w*h+0.5)]' info:
+}
 count_not_black() { convert "$work/$1.png" -fill white +opaque black -format '%[fx:int(mean*w*h+0.5)]' info:; }
 # Cuts the area WxH+X+Y out of the screenshot $1 as the screenshot $2.
 crop() { convert "$work/$1.png" -crop "$3" +repage "$work/$2.png"; }
 
 # Two monitors side by side, as wine sees Xinerama's heads when the server has no RandR: Xephyr
 # with a 1280x1024 and a 1920x1080 screen, nested in an Xvfb of its own, the desktop painted in
-# desktop_colour, on a copy of the prefix whose desktop process serves Xephyr (held up by
+# desktop_colour (by a window of ImageMagick's display beneath everything: Xephyr's root window
+# shows no background under Xinerama), on a copy of the prefix whose desktop process serves Xephyr (held up by
 # poke.exe desktop, as prefix.sh does for the shared server).
 monitor1=1280x1024+0+0
 monitor2=1920x1080+1280+0
@@ -256,7 +263,14 @@ start_two_monitors() {
     xephyr_pid=$!
     wait_for "$WAIT_SECONDS" test -s "$work/nested" || fail "Xephyr did not start: $(cat "$work/xephyr.log")"
     export DISPLAY=":$(head -n1 "$work/nested")"
-    xsetroot -solid "$desktop_colour" || fail "cannot paint the desktop"
+    convert -size 3200x1080 "xc:$desktop_colour" "$work/desktop.png" || fail "cannot make the desktop"
+    display -borderwidth 0 -geometry +0+0 -title desktop "$work/desktop.png" >/dev/null 2>&1 &
+    desktop_pid=$!
+    painted() {
+        shot screen
+        [ "$(count_not_colour screen "$desktop_colour")" = 0 ]
+    }
+    wait_for "$WAIT_SECONDS" painted || fail "the desktop was not painted in $WAIT_SECONDS s"
     local holder=
     desktop_ready() {
         grep '^ready' "$work/desktop.out" >/dev/null 2>&1 && return 0
@@ -291,7 +305,7 @@ start_saver_on_two_monitors() {
     xdotool mousemove "$x" "$y"
     start_app /s
     have_windows() { [ "$(saver_windows)" = "$windows" ]; }
-    wait_for "$WAIT_SECONDS" have_windows || fail "the saver's windows are $(saver_windows | tr '\n' ' ')"
+    wait_for "$WAIT_SECONDS" have_windows || fail "the saver's windows are $(saver_windows | tr '\n' ' ')$(cat "$work/err.log")"
     local m
     shown() {
         shot screen
@@ -315,9 +329,10 @@ start_saver_on_two_monitors() {
         local mw mh w h fx fy
         read -r mw mh _ < <(echo "$m" | tr 'x+' '  ')
         read -r w h fx fy < <(extent m | tr 'x+' '  ')
-        # A pose's outline is off its centre by up to 15 pixels.
-        [ $((fx + w / 2 - mw / 2)) -le 20 ] && [ $((fx + w / 2 - mw / 2)) -ge -20 ] &&
-            [ $((fy + h / 2 - mh / 2)) -le 20 ] && [ $((fy + h / 2 - mh / 2)) -ge -20 ] ||
+        # A pose's outline is off its centre by up to 15 pixels at 1024x768, more on a larger
+        # screen, where the figure is larger.
+        [ $((fx + w / 2 - mw / 2)) -le 40 ] && [ $((fx + w / 2 - mw / 2)) -ge -40 ] &&
+            [ $((fy + h / 2 - mh / 2)) -le 40 ] && [ $((fy + h / 2 - mh / 2)) -ge -40 ] ||
             fail "the figure on $m is not centred on it: $(extent m)"
     done
 }
@@ -342,8 +357,7 @@ expect_desktop_back() {
         shot after
         for m in $monitor1 $monitor2; do
             crop after m "$m"
-            [ "$(count_not_black m)" = "$(count_colour m "$desktop_colour")" ] || return 1
-            [ "$(count_colour m "$desktop_colour")" -gt 0 ] || return 1
+            [ "$(count_not_colour m "$desktop_colour")" = 0 ] || return 1
         done
     }
     wait_for "$WAIT_SECONDS" desktop_back || fail "the saver left something on the monitors"
@@ -598,16 +612,22 @@ saver-settings)
         wait_for "$WAIT_SECONDS" dialog_focused || xdotool windowactivate "$(dialog_id)" 2>/dev/null
         sleep 0.5
     }
+    # "Primary monitor only" is the box after the speed: Tab reaches it and Space ticks it.
+    stored_primary_only() {
+        "$wine64" reg query "$key" /v PrimaryOnly 2>/dev/null | tr -d '\r' | awk '/PrimaryOnly/ {print $3}'
+    }
     open_dialog /c
     xdotool type 25
-    xdotool key Return
-    expect_exit 0 "/c, 25 and Return"
+    xdotool key Tab space Return
+    expect_exit 0 "/c, 25, the box ticked and Return"
     [ "$(stored_speed)" = 0x19 ] || fail "the speed stored is '$(stored_speed)', not 25"
+    [ "$(stored_primary_only)" = 0x1 ] || fail "primary-only stored as '$(stored_primary_only)', not 1"
     open_dialog /c
     xdotool type 70
     xdotool key Escape
     expect_exit 0 "/c and Esc"
-    [ "$(stored_speed)" = 0x19 ] || fail "Esc stored '$(stored_speed)'"
+    [ "$(stored_speed)" = 0x19 ] && [ "$(stored_primary_only)" = 0x1 ] ||
+        fail "Esc stored '$(stored_speed)' and '$(stored_primary_only)'"
     # Out of range: a box says so and the dialog stays.
     open_dialog /c
     xdotool type 0
