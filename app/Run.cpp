@@ -2,8 +2,10 @@
 
 #include "app/Unit1.h"
 
-int RunProgram(const THostSettings& host, void (*reportArgumentError)(const EArgumentException&))
+int RunProgram(const TBackend& backend, const THostSettings& host,
+               void (*reportArgumentError)(const EArgumentException&))
 {
+    Application->SetBackend(backend);
     Application->SetHostSettings(host);
     try {
         Application->Initialize();

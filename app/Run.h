@@ -1,9 +1,12 @@
 #pragma once
+#include "platform/Backend.h"
 #include "platform/Host.h"
 
-// The program's run once its command line has been read: the application initialised in the
+// The program's run once its command line has been read, on the host the entry point chose:
+// the application initialised in the
 // window the settings name, the form created and the loop run until it ends. Returns the exit
 // code: 0 after a normal end, 2 when the window the arguments named is not there (reported
 // through reportArgumentError, as each entry point reports its usage errors), 1 for a failure
 // (shown to the user).
-int RunProgram(const THostSettings& host, void (*reportArgumentError)(const EArgumentException&));
+int RunProgram(const TBackend& backend, const THostSettings& host,
+               void (*reportArgumentError)(const EArgumentException&));

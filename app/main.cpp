@@ -6,6 +6,22 @@
 #include "app/Options.h"
 #include "app/Run.h"
 
+namespace {
+
+// The one place a program chooses the host it runs on.
+const TBackend& ChooseHost(const TCommandLine&)
+{
+#if defined(_WIN32)
+    return Win32Backend;
+#elif defined(__EMSCRIPTEN__)
+    return WebBackend;
+#else
+    return SdlBackend;
+#endif
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     TCommandLine options;
@@ -13,7 +29,7 @@ int main(int argc, char** argv)
         options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
                                    std::getenv("XSCREENSAVER_WINDOW"));
     } catch (const EArgumentException& e) {
-        std::fprintf(stderr, "tessarine: %s\n", e.what());
+        ReportError(e.what());
         return 2;
     }
     if (options.Help) {
@@ -21,7 +37,6 @@ int main(int argc, char** argv)
         return 0;
     }
     // The window the arguments named is not there: a usage error, said on one line.
-    return RunProgram(options.Host, [](const EArgumentException& e) {
-        std::fprintf(stderr, "tessarine: %s\n", e.what());
-    });
+    return RunProgram(ChooseHost(options), options.Host,
+                      [](const EArgumentException& e) { ReportError(e.what()); });
 }

@@ -37,6 +37,7 @@
 
 #include "platform/Backend.h"
 #include "platform/Forms.h"
+#include "platform/Input.h"
 #include "platform/Keys.h"
 #include "platform/sdl/SdlX11.h"
 #include "platform/sdl/X11Screen.h"
@@ -49,7 +50,7 @@ struct TSdlState {
     bool VideoUp;
     SDL_Window* Window;
     TForm* Form;
-    bool NeedFullUpdate;
+    THostBehaviour Behaviour;
     // The program's screen: the area its window covers (on the display, for a full-screen one).
     SDL_Rect Screen;
     uint64_t ForeignWindow;
@@ -76,37 +77,25 @@ uint16_t VirtualKey(SDL_Keycode k)
     case SDLK_TAB: return vkTab;
     default: break;
     }
-    if (k >= SDLK_a && k <= SDLK_z)
-        return uint16_t(vkA + (k - SDLK_a));
-    if (k >= SDLK_0 && k <= SDLK_9)
-        return uint16_t(vk0 + (k - SDLK_0));
-    return 0;
+    // SDL's symbols of letters and digits are their lower-case characters.
+    return k >= 0 && k < 0x80 ? LetterOrDigitKey(uint32_t(k)) : 0;
 }
 
-TShiftState ShiftState(Uint32 buttons)
+TShiftState Shift(Uint32 buttons)
 {
-    TShiftState s;
     const SDL_Keymod mod = SDL_GetModState();
-    if (mod & KMOD_SHIFT)
-        s << ssShift;
-    if (mod & KMOD_CTRL)
-        s << ssCtrl;
-    if (mod & KMOD_ALT)
-        s << ssAlt;
-    if (buttons & SDL_BUTTON_LMASK)
-        s << ssLeft;
-    if (buttons & SDL_BUTTON_RMASK)
-        s << ssRight;
-    if (buttons & SDL_BUTTON_MMASK)
-        s << ssMiddle;
-    return s;
+    const unsigned modifiers = (mod & KMOD_SHIFT ? modShift : 0) | (mod & KMOD_CTRL ? modCtrl : 0) |
+                               (mod & KMOD_ALT ? modAlt : 0);
+    return ShiftState(modifiers, (buttons & SDL_BUTTON_LMASK ? btnLeft : 0) |
+                                     (buttons & SDL_BUTTON_RMASK ? btnRight : 0) |
+                                     (buttons & SDL_BUTTON_MMASK ? btnMiddle : 0));
 }
 
-// Copies the changed rectangles of the form's window pixels into SDL's window surface and shows
-// them: the way where the window's pixels cannot be the screen's image.
-void PresentThroughSurface(TPixelBuffer& pixels)
+// Copies the rectangles into SDL's window surface and shows them: the way where the window's
+// pixels cannot be the screen's image.
+void PresentThroughSurface(TForm& form)
 {
-    if (!Sdl.NeedFullUpdate && pixels.Damage().ChangedRows().IsEmpty())
+    if (!form.PresentPending())
         return;
     SDL_Surface* surface = SDL_GetWindowSurface(Sdl.Window);
     if (!surface) {
@@ -115,37 +104,26 @@ void PresentThroughSurface(TPixelBuffer& pixels)
             return;
         throw EOutOfResources(std::string("cannot draw on the window any more: ") + SDL_GetError());
     }
-    TRect rects[32];
-    int count;
-    if (Sdl.NeedFullUpdate) {
-        pixels.Damage().TakeChanged();
-        rects[0] = pixels.Bounds();
-        count = 1;
-    } else {
-        count = pixels.Damage().TakeChangedRects(rects, 32);
-    }
-    SDL_Rect shown[32];
-    int n = 0;
+    const TPresentPlan plan = form.TakePresentPlan(TPoint{surface->w, surface->h});
+    const TPixelBuffer& pixels = form.WindowPixels();
+    SDL_Rect shown[MaxPresentRects];
     if (SDL_MUSTLOCK(surface))
         SDL_LockSurface(surface);
-    for (int i = 0; i < count; ++i) {
-        const TRect area = Intersect(rects[i], TRect{0, 0, surface->w, surface->h});
-        if (IsEmpty(area))
-            continue;
+    for (int i = 0; i < plan.Count; ++i) {
+        const TRect& area = plan.Rects[i];
         auto* dst = static_cast<Uint8*>(surface->pixels) + area.Top * surface->pitch +
                     area.Left * surface->format->BytesPerPixel;
         SDL_ConvertPixels(area.Right - area.Left, area.Bottom - area.Top, SDL_PIXELFORMAT_RGB888,
                           pixels.Row(area.Top) + area.Left, pixels.Width() * 4,
                           surface->format->format, dst, surface->pitch);
-        shown[n++] = SDL_Rect{area.Left, area.Top, area.Right - area.Left, area.Bottom - area.Top};
+        shown[i] = SDL_Rect{area.Left, area.Top, area.Right - area.Left, area.Bottom - area.Top};
     }
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
-    if (Sdl.NeedFullUpdate)
+    if (plan.Whole)
         SDL_UpdateWindowSurface(Sdl.Window);
-    else if (n)
-        SDL_UpdateWindowSurfaceRects(Sdl.Window, shown, n);
-    Sdl.NeedFullUpdate = false;
+    else if (plan.Count)
+        SDL_UpdateWindowSurfaceRects(Sdl.Window, shown, plan.Count);
 }
 
 // Shows what changed in the form's window pixels.
@@ -153,23 +131,30 @@ void PresentChanges()
 {
     if (!Sdl.Window || !Sdl.Form || !Sdl.Form->Visible())
         return;
-    TPixelBuffer& pixels = Sdl.Form->WindowPixels();
+    TForm& form = *Sdl.Form;
+    TPixelBuffer& pixels = form.WindowPixels();
     // On X11 the window's pixels become the screen's image, again after they were resized.
     if (!Sdl.NoSharedImage && !X11Screen::Attached(pixels)) {
         if (X11Screen::Attach(pixels))
-            Sdl.NeedFullUpdate = true;
+            form.Presenter().SendEverything();
         else
             Sdl.NoSharedImage = true;
     }
     if (X11Screen::Attached(pixels)) {
-        X11Screen::Present(pixels, Sdl.NeedFullUpdate);
-        Sdl.NeedFullUpdate = false;
+        X11Screen::Send(form.TakePresentPlan(TPoint{pixels.Width(), pixels.Height()}));
         return;
     }
-    PresentThroughSurface(pixels);
+    PresentThroughSurface(form);
 }
 
-THostWindow Mode() { return Application->HostSettings().Window; }
+THostPlacement Placement() { return Sdl.Behaviour.Placement; }
+
+// A window whose pixels on the screen are stale as a whole.
+void Exposed()
+{
+    if (Sdl.Form)
+        Sdl.Form->Presenter().SendEverything();
+}
 
 // The program's screen is now r: the form follows a change of size.
 void SetScreen(const SDL_Rect& r)
@@ -177,7 +162,7 @@ void SetScreen(const SDL_Rect& r)
     const bool resized = r.w != Sdl.Screen.w || r.h != Sdl.Screen.h;
     Sdl.Screen = r;
     if (resized && Sdl.Form) {
-        Sdl.NeedFullUpdate = true;
+        Exposed();
         Sdl.Form->DispatchResize();
     }
 }
@@ -188,8 +173,8 @@ void FollowWindow()
     if (!Sdl.Window)
         return;
     int w = 0, h = 0;
-    switch (Mode()) {
-    case THostWindow::FullScreen:
+    switch (Placement()) {
+    case THostPlacement::CoverMonitor:
         if (SdlX11::IsOpen()) {
             // The window covers the display whatever resized it: SDL itself puts back the mode it
             // knew at start-up whenever the window is shown again.
@@ -202,14 +187,15 @@ void FollowWindow()
         SDL_GetWindowSize(Sdl.Window, &w, &h);
         SetScreen(SDL_Rect{Sdl.Screen.x, Sdl.Screen.y, w, h});
         return;
-    case THostWindow::Foreign: {
+    case THostPlacement::ForeignWindow:
+    case THostPlacement::RootWindow: {
         // Asked of the server: SDL's own idea of a foreign window's size can lag behind.
         TPoint size;
         if (SdlX11::WindowSize(Sdl.Window, size))
             SetScreen(SDL_Rect{0, 0, size.X, size.Y});
         return;
     }
-    case THostWindow::OwnWindow:
+    case THostPlacement::OwnWindow:
         SDL_GetWindowSize(Sdl.Window, &w, &h);
         SetScreen(SDL_Rect{0, 0, w, h});
         return;
@@ -220,7 +206,7 @@ void FollowWindow()
 void FollowDisplay()
 {
     SDL_Rect area;
-    if (Mode() != THostWindow::FullScreen || !SdlX11::PrimaryArea(area))
+    if (Placement() != THostPlacement::CoverMonitor || !SdlX11::PrimaryArea(area))
         return;
     SetScreen(area);
     if (Sdl.Window)
@@ -235,7 +221,7 @@ void WatchX11()
     const SdlX11::TNews news = SdlX11::Poll();
     if (news.WindowGone) {
         // The daemon took its window back: the work is done, not failed.
-        Sdl.Form->DispatchClose();
+        Sdl.Form->Dispatch(CloseEvent());
         return;
     }
     if (news.WindowResized)
@@ -308,32 +294,32 @@ void HandleEvent(const SDL_Event& e)
         return;
     switch (e.type) {
     case SDL_QUIT:
-        form->DispatchClose();
+        form->Dispatch(CloseEvent());
         break;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE)
-            form->DispatchClose();
+            form->Dispatch(CloseEvent());
         else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                  e.window.event == SDL_WINDOWEVENT_SHOWN)
-            Sdl.NeedFullUpdate = true;
+            Exposed();
         else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-            Sdl.NeedFullUpdate = true;
+            Exposed();
             FollowWindow();
         }
         break;
     case SDL_KEYDOWN:
         if (uint16_t key = VirtualKey(e.key.keysym.sym))
-            form->DispatchKeyDown(key, ShiftState(SDL_GetMouseState(nullptr, nullptr)));
+            form->Dispatch(KeyDownEvent(key, Shift(SDL_GetMouseState(nullptr, nullptr))));
         break;
     case SDL_MOUSEMOTION:
-        form->DispatchMouseMove(ShiftState(e.motion.state), e.motion.x, e.motion.y);
+        form->Dispatch(MouseMoveEvent(Shift(e.motion.state), e.motion.x, e.motion.y));
         break;
     case SDL_MOUSEBUTTONDOWN: {
         const TMouseButton b = e.button.button == SDL_BUTTON_RIGHT    ? mbRight
                                : e.button.button == SDL_BUTTON_MIDDLE ? mbMiddle
                                                                       : mbLeft;
-        form->DispatchMouseDown(b, ShiftState(SDL_GetMouseState(nullptr, nullptr)), e.button.x,
-                                e.button.y);
+        form->Dispatch(MouseDownEvent(b, Shift(SDL_GetMouseState(nullptr, nullptr)), e.button.x,
+                                      e.button.y));
         break;
     }
     default:
@@ -353,7 +339,7 @@ SDL_Rect DisplayBounds()
 // Sets up what the host settings ask for and the screen that goes with it.
 void FindScreen()
 {
-    const THostSettings& host = Application->HostSettings();
+    const THostBehaviour& host = Sdl.Behaviour;
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver && std::strcmp(driver, "x11") == 0) {
         // Without a GPU, SDL's X11 window surface would go through software OpenGL, which costs
@@ -363,20 +349,22 @@ void FindScreen()
         // changes of the display.
         SdlX11::Open();
     }
-    switch (host.Window) {
-    case THostWindow::FullScreen:
+    switch (host.Placement) {
+    case THostPlacement::CoverMonitor:
         Sdl.Screen = DisplayBounds();
         break;
-    case THostWindow::OwnWindow: {
-        // The size of a small desktop's screen, or less on a smaller display.
+    case THostPlacement::OwnWindow: {
         const SDL_Rect d = DisplayBounds();
-        Sdl.Screen = SDL_Rect{0, 0, std::min(d.w, 800), std::min(d.h, 600)};
+        const TPoint size = host.OwnWindowSize(TPoint{d.w, d.h});
+        Sdl.Screen = SDL_Rect{0, 0, size.X, size.Y};
         break;
     }
-    case THostWindow::Foreign: {
+    case THostPlacement::ForeignWindow:
+    case THostPlacement::RootWindow: {
         if (!SdlX11::IsOpen())
             throw EArgumentException("drawing in a given window needs an X11 display");
-        const uint64_t id = host.RootWindow ? SdlX11::RootWindowId() : host.WindowId;
+        const uint64_t id = host.Placement == THostPlacement::RootWindow ? SdlX11::RootWindowId()
+                                                                          : host.ForeignWindow;
         const TPoint size = SdlX11::WatchWindow(id);
         Sdl.ForeignWindow = id;
         Sdl.Screen = SDL_Rect{0, 0, size.X, size.Y};
@@ -385,14 +373,13 @@ void FindScreen()
     }
 }
 
-}  // namespace
+void Shutdown();
 
-namespace Backend {
-
-void Initialize()
+void Initialize(const THostBehaviour& behaviour)
 {
     if (Sdl.VideoUp)
         return;
+    Sdl.Behaviour = behaviour;
     // Pointer positions must stay on the window: no automatic capture while a button is held.
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     // Only drivers that put a window on a screen; without them SDL would fall back to an
@@ -445,8 +432,8 @@ TPoint ScreenSize()
 void CreateWindow(TForm& form)
 {
     const SDL_Rect r = Sdl.Screen;
-    switch (Mode()) {
-    case THostWindow::FullScreen: {
+    switch (Placement()) {
+    case THostPlacement::CoverMonitor: {
         Uint32 flags = SDL_WINDOW_HIDDEN;
         if (form.BorderStyle() == bsNone)
             flags |= SDL_WINDOW_BORDERLESS;
@@ -455,12 +442,13 @@ void CreateWindow(TForm& form)
         Sdl.Window = SDL_CreateWindow(form.Caption().c_str(), r.x, r.y, r.w, r.h, flags);
         break;
     }
-    case THostWindow::OwnWindow:
+    case THostPlacement::OwnWindow:
         Sdl.Window = SDL_CreateWindow(form.Caption().c_str(), SDL_WINDOWPOS_CENTERED,
                                       SDL_WINDOWPOS_CENTERED, r.w, r.h,
                                       SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
         break;
-    case THostWindow::Foreign:
+    case THostPlacement::ForeignWindow:
+    case THostPlacement::RootWindow:
         Sdl.Window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(uintptr_t(Sdl.ForeignWindow)));
         if (Sdl.Window)
             SdlX11::FollowSize(Sdl.Window);
@@ -469,7 +457,6 @@ void CreateWindow(TForm& form)
     if (!Sdl.Window)
         throw EOutOfResources(std::string("cannot create the window: ") + SDL_GetError());
     Sdl.Form = &form;
-    Sdl.NeedFullUpdate = true;
     // A window SDL cannot draw on (a pixel format it does not know, no memory for the surface)
     // fails the start-up here, before anything is shown.
     if (!SDL_GetWindowSurface(Sdl.Window))
@@ -482,9 +469,8 @@ void ShowWindow(TForm& form)
 {
     if (Sdl.Form != &form || !Sdl.Window)
         return;
-    if (Mode() == THostWindow::Foreign) {
+    if (Placement() == THostPlacement::ForeignWindow || Placement() == THostPlacement::RootWindow) {
         // The window's owner shows it and owns the pointer.
-        Sdl.NeedFullUpdate = true;
         Sdl.InLoop = true;
         PresentChanges();
         return;
@@ -500,7 +486,6 @@ void ShowWindow(TForm& form)
     if (nowX != x || nowY != y)
         SDL_WarpMouseGlobal(x, y);
     SDL_ShowCursor(SDL_ENABLE);
-    Sdl.NeedFullUpdate = true;
     // From here on the process runs the loop; see the exit handler in Initialize.
     Sdl.InLoop = true;
     PresentChanges();
@@ -552,8 +537,6 @@ void Present(TForm& form)
         PresentChanges();
 }
 
-bool RunsLoop() { return true; }
-
 void WaitForEvents(int ms)
 {
     // On X11 one poll on the connection: SDL's own wait reads the connection three times over,
@@ -580,10 +563,8 @@ void WaitForEvents(int ms)
 
 void ShowMessage(const std::string& text)
 {
-    std::fprintf(stderr, "tessarine: %s\n", text.c_str());
-    std::fflush(stderr);
-    // In another program's window nobody could answer a box: the daemon owns keyboard and mouse.
-    if (!Sdl.VideoUp || Mode() == THostWindow::Foreign)
+    ReportError(text);
+    if (!Sdl.VideoUp || !Sdl.Behaviour.MessageBoxes)
         return;
     TBoxSignals signalsEndTheBox;
     // A signal or close request that came before the box took the signals has asked the program
@@ -594,4 +575,25 @@ void ShowMessage(const std::string& text)
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Tessarine", text.c_str(), Sdl.Window);
 }
 
-}  // namespace Backend
+}  // namespace
+
+const TBackend SdlBackend = {
+    .Name = "sdl",
+    .Features =
+        {
+            .DrawsInRootWindow = true,
+            .ForeignOwnerGrabsInput = true,
+        },
+    .Initialize = Initialize,
+    .Shutdown = Shutdown,
+    .ScreenSize = ScreenSize,
+    .CreateWindow = CreateWindow,
+    .ShowWindow = ShowWindow,
+    .DestroyWindow = DestroyWindow,
+    .Milliseconds = Milliseconds,
+    .DispatchEvents = DispatchEvents,
+    .Present = Present,
+    .RunsLoop = true,
+    .WaitForEvents = WaitForEvents,
+    .ShowMessage = ShowMessage,
+};

@@ -147,25 +147,14 @@ bool Attached(const TPixelBuffer& pixels)
            pixels.Height() == X.Image->height;
 }
 
-void Present(TPixelBuffer& pixels, bool all)
+void Send(const TPresentPlan& plan)
 {
-    // Rectangles of alike rows: each costs the server a request, about what a few thousand
-    // pixels cost it to copy.
-    TRect rects[32];
-    int count;
-    if (all) {
-        pixels.Damage().TakeChanged();
-        rects[0] = pixels.Bounds();
-        count = 1;
-    } else {
-        count = pixels.Damage().TakeChangedRects(rects, 32);
-    }
-    for (int i = 0; i < count; ++i) {
-        const TRect& r = rects[i];
+    for (int i = 0; i < plan.Count; ++i) {
+        const TRect& r = plan.Rects[i];
         XShmPutImage(X.Dpy, X.Win, X.Gc, X.Image, r.Left, r.Top, r.Left, r.Top,
                      unsigned(r.Right - r.Left), unsigned(r.Bottom - r.Top), False);
     }
-    if (count)
+    if (plan.Count)
         XFlush(X.Dpy);
 }
 
@@ -205,7 +194,7 @@ bool Open(SDL_Window*) { return false; }
 void Close() {}
 bool Attach(TPixelBuffer&) { return false; }
 bool Attached(const TPixelBuffer&) { return false; }
-void Present(TPixelBuffer&, bool) {}
+void Send(const TPresentPlan&) {}
 void Detach(TPixelBuffer&) {}
 TWaitResult WaitForInput(int, int, bool) { return {}; }
 }  // namespace X11Screen

@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include "gfx/PixelBuffer.h"
+#include "platform/Present.h"
 
 // What the SDL host does on an X server by itself, where SDL's general path costs more than a
 // whole frame: the window's pixels as an X shared-memory image, so that presenting is sending the
@@ -20,10 +21,10 @@ void Close();
 bool Attach(TPixelBuffer& pixels);
 // True while pixels are the image, at its size.
 bool Attached(const TPixelBuffer& pixels);
-// Sends what changed in pixels (everything when all is true), without waiting for the server. A
+// Sends the plan's rectangles of the attached pixels, without waiting for the server. A
 // rectangle the server reads while the next frame is drawn can show part of that frame early;
 // the frame's own rectangles follow, so the screen always settles on the window's pixels.
-void Present(TPixelBuffer& pixels, bool all);
+void Send(const TPresentPlan& plan);
 // pixels go back to memory of their own; the image is freed.
 void Detach(TPixelBuffer& pixels);
 

@@ -253,13 +253,15 @@ void CancelCallbacks()
 
 // The loop is over: the form goes, and the host lets go of the page, as a desktop program does
 // when it leaves Run.
+void Shutdown();
+
 void End()
 {
     TWebState& w = Web();
     w.Ended = true;
     CancelCallbacks();
     Application->DestroyForms();
-    Backend::Shutdown();
+    Shutdown();
     WebTellPage("ended", nullptr);
 }
 
@@ -477,9 +479,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE double WebProbeInput(int i, int field)
     }
 }
 
-namespace Backend {
+namespace {
 
-void Initialize()
+void Initialize(const THostBehaviour&)
 {
     TWebState& w = Web();
     if (w.Up)
@@ -572,9 +574,9 @@ void DispatchEvents(TApplication& app)
         const TWebEvent e = w.Queue[i];
         w.Inputs[w.InputsTaken++ % InputSlots] = TInputRecord{w.Ticks, e};
         switch (e.Kind) {
-        case wkMove: w.Form->DispatchMouseMove(e.Shift, e.X, e.Y); break;
-        case wkDown: w.Form->DispatchMouseDown(e.Button, e.Shift, e.X, e.Y); break;
-        case wkKey: w.Form->DispatchKeyDown(e.Key, e.Shift); break;
+        case wkMove: w.Form->Dispatch(MouseMoveEvent(e.Shift, e.X, e.Y)); break;
+        case wkDown: w.Form->Dispatch(MouseDownEvent(e.Button, e.Shift, e.X, e.Y)); break;
+        case wkKey: w.Form->Dispatch(KeyDownEvent(e.Key, e.Shift)); break;
         }
     }
     w.Queue.clear();
@@ -590,15 +592,30 @@ void Present(TForm& form)
     w.FrameRequest = emscripten_request_animation_frame(OnAnimationFrame, nullptr);
 }
 
-bool RunsLoop() { return false; }
-
 // Never called: the browser's loop calls the turns.
 void WaitForEvents(int) {}
 
 void ShowMessage(const std::string& text)
 {
-    std::fprintf(stderr, "tessarine: %s\n", text.c_str());
+    ReportError(text);
     WebTellPage(Web().Shown ? "message" : "failed", text.c_str());
 }
 
-}  // namespace Backend
+}  // namespace
+
+const TBackend WebBackend = {
+    .Name = "web",
+    .Features = {},
+    .Initialize = Initialize,
+    .Shutdown = Shutdown,
+    .ScreenSize = ScreenSize,
+    .CreateWindow = CreateWindow,
+    .ShowWindow = ShowWindow,
+    .DestroyWindow = DestroyWindow,
+    .Milliseconds = Milliseconds,
+    .DispatchEvents = DispatchEvents,
+    .Present = Present,
+    .RunsLoop = false,
+    .WaitForEvents = WaitForEvents,
+    .ShowMessage = ShowMessage,
+};

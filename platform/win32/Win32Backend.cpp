@@ -36,10 +36,12 @@
 // - at the end of the program the window goes with the process, not destroyed first.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/Backend.h"
 #include "platform/Forms.h"
+#include "platform/Input.h"
 
 #include <windows.h>
 #include <windowsx.h>
@@ -65,6 +67,7 @@ struct TWin32State {
     bool Scaled;
     // The clock as the scheduler last read it: the wait it asks for counts from there.
     uint64_t LastReading;
+    THostBehaviour Behaviour;
 };
 
 // Trivially destructible, so it outlives every static destructor that may still call in.
@@ -113,7 +116,7 @@ std::string SystemMessage(DWORD code)
     throw EOutOfResources(code ? what + ": " + SystemMessage(code) : what);
 }
 
-// Where the window lives, from the host settings: the one place they are read.
+// Where the window lives, from the host's behaviour.
 struct TPlacement {
     HWND Parent;  // null for a top-level window
     DWORD Style, ExStyle;
@@ -147,25 +150,25 @@ HWND ForeignWindow(uint64_t id)
 
 TPlacement Placement(TBorderStyle border)
 {
-    const THostSettings& host = Application->HostSettings();
+    const THostBehaviour& host = Win.Behaviour;
     TPlacement p{};
-    if (host.Window == THostWindow::Foreign && !host.RootWindow) {
-        p.Parent = ForeignWindow(host.WindowId);
+    if (host.Placement == THostPlacement::ForeignWindow) {
+        p.Parent = ForeignWindow(host.ForeignWindow);
         // Clipped to its own area, so it does not draw over the parent's other children.
         p.Style = WS_CHILD | WS_CLIPSIBLINGS;
         if (!GetClientRect(p.Parent, &p.Area))
             Fail("cannot read the size of the given window");
         const TPoint client{int(p.Area.right), int(p.Area.bottom)};
-        p.Screen = host.FitExtent > 0 ? FittedScreenSize(client, host.FitExtent)
-                                      : TPoint{std::max(1, client.X), std::max(1, client.Y)};
-        p.Scaled = p.Screen.X != client.X || p.Screen.Y != client.Y;
+        p.Screen = host.ScreenFor(client);
+        p.Scaled = host.Scaled(client);
         return p;
     }
-    if (host.Window == THostWindow::OwnWindow) {
+    if (host.Placement == THostPlacement::OwnWindow) {
         // Tried out on a desktop: an ordinary window, centred.
         const RECT work = PrimaryMonitor(true);
-        const LONG w = std::min<LONG>(800, work.right - work.left);
-        const LONG h = std::min<LONG>(600, work.bottom - work.top);
+        const TPoint size =
+            host.OwnWindowSize(TPoint{int(work.right - work.left), int(work.bottom - work.top)});
+        const LONG w = size.X, h = size.Y;
         p.Style = WS_OVERLAPPEDWINDOW;
         p.Area = RECT{0, 0, w, h};
         // The frame around a client area at the origin, then moved to centre the client area.
@@ -178,8 +181,7 @@ TPlacement Placement(TBorderStyle border)
     // The desktop animation, and a screen saver's root window: the whole primary monitor.
     p.Area = PrimaryMonitor(false);
     p.Style = border == bsNone ? DWORD(WS_POPUP) : DWORD(WS_OVERLAPPEDWINDOW);
-    // A screen saver stays above the windows that open while it runs.
-    p.ExStyle = host.EndOnInput ? DWORD(WS_EX_TOPMOST) : 0;
+    p.ExStyle = host.Topmost ? DWORD(WS_EX_TOPMOST) : 0;
     p.CoversMonitor = true;
     p.Screen = TPoint{int(p.Area.right - p.Area.left), int(p.Area.bottom - p.Area.top)};
     return p;
@@ -240,25 +242,35 @@ void StretchAll(HDC dc, const TPixelBuffer& pixels)
                   pixels.Row(0), &info, DIB_RGB_COLORS, SRCCOPY);
 }
 
+// With TESSARINE_PRESENT_LOG set, each present says on standard error how many rectangles it
+// sent: what the tests check presenting by, as the screen looks the same either way.
+void CountSent(int count)
+{
+    static const bool log = std::getenv("TESSARINE_PRESENT_LOG") != nullptr;
+    if (log)
+        std::fprintf(stderr, "present: %d rectangles\n", count);
+}
+
 void PresentChanges()
 {
-    if (!Win.Window || !Win.Form || !Win.Form->Visible())
+    if (!Win.Window || !Win.Form || !Win.Form->PresentPending())
         return;
     TPixelBuffer& pixels = Win.Form->WindowPixels();
-    if (IsEmpty(pixels.Damage().Changed()))
-        return;
-    const TRect area = Intersect(pixels.Damage().TakeChanged(), pixels.Bounds());
-    if (IsEmpty(area))
+    const TPresentPlan plan = Win.Form->TakePresentPlan(TPoint{pixels.Width(), pixels.Height()});
+    if (!plan.Count)
         return;
     HDC dc = GetDC(Win.Window);
     if (!dc)
         return;
     // A scaled picture is small: stretching a part would need its edges matched to the pixels
     // around it, stretching it all does not.
-    if (Win.Scaled)
+    if (Win.Scaled) {
         StretchAll(dc, pixels);
-    else
-        Blit(dc, pixels, area);
+    } else {
+        for (int i = 0; i < plan.Count; ++i)
+            Blit(dc, pixels, plan.Rects[i]);
+        CountSent(plan.Count);
+    }
     ReleaseDC(Win.Window, dc);
 }
 
@@ -310,43 +322,26 @@ void CoverScreenAgain()
 
 bool KeyDown(int key) { return GetKeyState(key) < 0; }
 
-TShiftState KeyShift()
+unsigned Modifiers(bool shift, bool ctrl)
 {
-    TShiftState s;
-    if (KeyDown(VK_SHIFT))
-        s << ssShift;
-    if (KeyDown(VK_CONTROL))
-        s << ssCtrl;
-    if (KeyDown(VK_MENU))
-        s << ssAlt;
-    return s;
+    return (shift ? modShift : 0) | (ctrl ? modCtrl : 0) | (KeyDown(VK_MENU) ? modAlt : 0);
 }
+
+TShiftState KeyShift() { return ShiftState(Modifiers(KeyDown(VK_SHIFT), KeyDown(VK_CONTROL)), 0); }
 
 TShiftState MouseShift(WPARAM flags)
 {
-    TShiftState s;
-    if (flags & MK_SHIFT)
-        s << ssShift;
-    if (flags & MK_CONTROL)
-        s << ssCtrl;
-    if (KeyDown(VK_MENU))
-        s << ssAlt;
-    if (flags & MK_LBUTTON)
-        s << ssLeft;
-    if (flags & MK_RBUTTON)
-        s << ssRight;
-    if (flags & MK_MBUTTON)
-        s << ssMiddle;
-    return s;
+    return ShiftState(Modifiers(flags & MK_SHIFT, flags & MK_CONTROL),
+                      (flags & MK_LBUTTON ? btnLeft : 0) | (flags & MK_RBUTTON ? btnRight : 0) |
+                          (flags & MK_MBUTTON ? btnMiddle : 0));
 }
 
 void MouseDown(TForm& form, TMouseButton button, WPARAM w, LPARAM l)
 {
-    // Drags that leave the window (onto another monitor) still reach the form; a window whose
-    // input is ignored takes nothing from the others.
-    if (!Application->HostSettings().IgnoreInput)
+    // Drags that leave the window (onto another monitor) still reach the form.
+    if (Win.Behaviour.PointerCaptured)
         SetCapture(Win.Window);
-    form.DispatchMouseDown(button, MouseShift(w), GET_X_LPARAM(l), GET_Y_LPARAM(l));
+    form.Dispatch(MouseDownEvent(button, MouseShift(w), GET_X_LPARAM(l), GET_Y_LPARAM(l)));
 }
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w, LPARAM l)
@@ -365,14 +360,14 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w, LPARAM l)
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
         if (form)
-            form->DispatchKeyDown(uint16_t(w), KeyShift());
+            form->Dispatch(KeyDownEvent(uint16_t(w), KeyShift()));
         // The system keys keep their meaning (Alt+F4 closes).
         if (message == WM_KEYDOWN)
             return 0;
         break;
     case WM_MOUSEMOVE:
         if (form)
-            form->DispatchMouseMove(MouseShift(w), GET_X_LPARAM(l), GET_Y_LPARAM(l));
+            form->Dispatch(MouseMoveEvent(MouseShift(w), GET_X_LPARAM(l), GET_Y_LPARAM(l)));
         return 0;
     case WM_LBUTTONDOWN:
         if (form)
@@ -388,16 +383,15 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w, LPARAM l)
         return 0;
     case WM_XBUTTONDOWN:
         if (form)
-            form->DispatchOtherInput();
+            form->Dispatch(OtherInputEvent());
         return TRUE;
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL:
         if (form)
-            form->DispatchOtherInput();
+            form->Dispatch(OtherInputEvent());
         return 0;
     case WM_SETCURSOR:
-        // A screen saver shows no pointer: moving it ends the program anyway.
-        if (form && LOWORD(l) == HTCLIENT && Application->HostSettings().EndOnInput) {
+        if (form && LOWORD(l) == HTCLIENT && Win.Behaviour.PointerHidden) {
             SetCursor(nullptr);
             return TRUE;
         }
@@ -411,22 +405,21 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w, LPARAM l)
     case WM_CLOSE:
         // The form decides; the window goes when the application has ended.
         if (form)
-            form->DispatchClose();
+            form->Dispatch(CloseEvent());
         return 0;
     case WM_QUERYENDSESSION:
         // Nothing to save: the session may end. The form closes when it really does.
         return TRUE;
     case WM_ENDSESSION:
         if (form && w)
-            form->DispatchClose();
+            form->Dispatch(CloseEvent());
         return 0;
     case WM_DISPLAYCHANGE:
         CoverScreenAgain();
         return 0;
     case WM_SIZE:
         // Only a window of its own changes size; minimised, it keeps the picture it had.
-        if (form && w != SIZE_MINIMIZED &&
-            Application->HostSettings().Window == THostWindow::OwnWindow) {
+        if (form && w != SIZE_MINIMIZED && Win.Behaviour.Placement == THostPlacement::OwnWindow) {
             form->DispatchResize();
             InvalidateRect(window, nullptr, FALSE);
         }
@@ -440,7 +433,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w, LPARAM l)
             // Destroyed from outside: nothing is left to show, which ends the program.
             Win.Window = nullptr;
             if (form)
-                form->DispatchClose();
+                form->Dispatch(CloseEvent());
         }
         return 0;
     default:
@@ -474,17 +467,15 @@ uint64_t ClockMicroseconds()
     return n / frequency * 1000000 + n % frequency * 1000000 / frequency;
 }
 
-}  // namespace
 
-namespace Backend {
-
-void Initialize()
+void Initialize(const THostBehaviour& behaviour)
 {
     if (Win.ClassRegistered)
         return;
+    Win.Behaviour = behaviour;
     DeclareDpiAware();
     // A window the settings name must exist before anything is made for it.
-    if (Application->HostSettings().Window == THostWindow::Foreign)
+    if (behaviour.Placement == THostPlacement::ForeignWindow)
         Placement(bsNone);
     // The default timer period is 15.6 ms: every wait would overshoot a 10 ms interval. The
     // finest period lets the wait end within a millisecond of the next tick.
@@ -530,7 +521,7 @@ TPoint ScreenSize()
 {
     // A window of its own: the client area as it is now, once there is one.
     RECT client;
-    if (Win.Window && Application->HostSettings().Window == THostWindow::OwnWindow &&
+    if (Win.Window && Win.Behaviour.Placement == THostPlacement::OwnWindow &&
         GetClientRect(Win.Window, &client) && client.right > 0 && client.bottom > 0)
         return TPoint{int(client.right), int(client.bottom)};
     return Placement(bsNone).Screen;
@@ -562,7 +553,7 @@ void ShowWindow(TForm& form)
         return;
     }
     const bool maximize = form.BorderStyle() != bsNone && form.WindowState() == wsMaximized &&
-                          Application->HostSettings().Window == THostWindow::FullScreen;
+                          Win.Behaviour.Placement == THostPlacement::CoverMonitor;
     ::ShowWindow(Win.Window, maximize ? SW_SHOWMAXIMIZED : SW_SHOW);
     SetForegroundWindow(Win.Window);
     UpdateWindow(Win.Window);
@@ -593,13 +584,13 @@ void DispatchEvents(TApplication& app)
     // parent is checked at every turn as well.
     if (Win.Parent && Win.Form && !IsWindow(Win.Parent)) {
         Win.Parent = nullptr;
-        Win.Form->DispatchClose();
+        Win.Form->Dispatch(CloseEvent());
     }
     MSG msg;
     while (!app.Terminated() && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
             if (Win.Form)
-                Win.Form->DispatchClose();
+                Win.Form->Dispatch(CloseEvent());
             continue;
         }
         TranslateMessage(&msg);
@@ -612,8 +603,6 @@ void Present(TForm& form)
     if (Win.Form == &form)
         PresentChanges();
 }
-
-bool RunsLoop() { return true; }
 
 void WaitForEvents(int ms)
 {
@@ -639,12 +628,35 @@ void ShowMessage(const std::string& text)
 {
     // A GUI program usually has no standard error; when it has one (a console, a pipe), the
     // message goes there too.
-    std::fprintf(stderr, "tessarine: %s\n", text.c_str());
-    std::fflush(stderr);
+    ReportError(text);
+    if (!Win.Behaviour.MessageBoxes)
+        return;
     const std::wstring wide = Wide(text);
     HWND owner = Win.Window && IsWindowVisible(Win.Window) ? Win.Window : nullptr;
     MessageBoxW(owner, wide.c_str(), L"Tessarine",
                 MB_OK | MB_ICONERROR | MB_SETFOREGROUND | (owner ? 0 : MB_TASKMODAL));
 }
 
-}  // namespace Backend
+}  // namespace
+
+const TBackend Win32Backend = {
+    .Name = "win32",
+    .Features =
+        {
+            .Topmost = true,
+            .HidesPointer = true,
+            .CapturesPointer = true,
+        },
+    .Initialize = Initialize,
+    .Shutdown = Shutdown,
+    .ScreenSize = ScreenSize,
+    .CreateWindow = CreateWindow,
+    .ShowWindow = ShowWindow,
+    .DestroyWindow = DestroyWindow,
+    .Milliseconds = Milliseconds,
+    .DispatchEvents = DispatchEvents,
+    .Present = Present,
+    .RunsLoop = true,
+    .WaitForEvents = WaitForEvents,
+    .ShowMessage = ShowMessage,
+};
