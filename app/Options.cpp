@@ -43,6 +43,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, const char* 
 {
     TCommandLine result;
     int modes = 0;
+    bool speedGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (Is(arg, "help") || arg == "-h") {
@@ -74,6 +75,14 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, const char* 
         } else if (Is(arg, "window")) {
             ++modes;
             result.Host.Window = THostWindow::OwnWindow;
+        } else if (Is(arg, "speed") || arg.rfind("--speed=", 0) == 0) {
+            speedGiven = true;
+            if (arg[1] == '-' && arg.size() > 7 && arg[7] == '=')
+                result.Saver.Speed = ParseSaverSpeed(arg.substr(8));
+            else if (i + 1 < args.size())
+                result.Saver.Speed = ParseSaverSpeed(args[++i]);
+            else
+                throw EArgumentException(arg + " needs a number");
         } else if (!arg.empty() && arg[0] == '-') {
             throw EArgumentException("unknown option '" + arg + "' (see --help)");
         } else {
@@ -82,6 +91,9 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, const char* 
     }
     if (modes > 1)
         throw EArgumentException("--root, --window-id and --window exclude each other");
+    // The desktop animation is steered by hand and has no settings.
+    if (speedGiven && modes == 0 && !result.Help)
+        throw EArgumentException("--speed is for the screen-saver modes (--root, --window-id, --window)");
     // A screen saver gets no input: the daemon owns the keyboard and the mouse, and a window to
     // try it out in behaves the same.
     result.Host.IgnoreInput = modes > 0;
@@ -161,7 +173,7 @@ TSaverCommandLine ParseSaverCommandLine(const std::vector<std::string>& args)
 
 const char* UsageText()
 {
-    return "Usage: tessarine [--root | --window-id ID | --window | --help]\n"
+    return "Usage: tessarine [--root | --window-id ID | --window] [--speed N] | --help\n"
            "\n"
            "Without options: a ring of cubes spinning full screen; the mouse steers it, Esc quits.\n"
            "\n"
@@ -170,6 +182,9 @@ const char* UsageText()
            "  --root          draw in the window XSCREENSAVER_WINDOW names, or on the root window\n"
            "  --window-id ID  draw in the window ID (decimal, or hexadecimal after 0x)\n"
            "  --window        draw in a window of its own, to try it out\n"
+           "  --speed N       the spin a tick, in percent of the full 18 degrees: 1 (a slow\n"
+           "                  drift, a turn in 20 seconds) to 100 (the default, five turns a\n"
+           "                  second)\n"
            "  --help          print this help and exit\n"
            "\n"
            "Exit status: 0 when it was closed, 1 when it failed, 2 for bad arguments.\n";

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/SaverSettings.h"
 #include "platform/Host.h"
 
 // What the command line asks of the program. Without arguments it is the full-screen desktop
@@ -10,6 +11,8 @@
 struct TCommandLine {
     bool Help = false;
     THostSettings Host;
+    // Read only in the screen-saver modes; --speed without one of them is refused.
+    TSaverSettings Saver;
 };
 
 // Reads the arguments after the program's name. screensaverWindow is the value of
@@ -39,6 +42,8 @@ struct TSaverCommandLine {
     uint64_t Window = 0;
     // What the host is given in the modes that run the animation.
     THostSettings Host;
+    // The user's settings (from the per-user store) for /s and /p.
+    TSaverSettings Saver;
 };
 
 // The square, in the program's pixels, that holds the figure at every pose at the start-up

@@ -2,7 +2,7 @@
 
 #include "app/Unit1.h"
 
-int RunProgram(const TBackend& backend, const THostSettings& host,
+int RunProgram(const TBackend& backend, const THostSettings& host, const TSaverSettings& saver,
                void (*reportArgumentError)(const EArgumentException&))
 {
     Application->SetBackend(backend);
@@ -10,6 +10,8 @@ int RunProgram(const TBackend& backend, const THostSettings& host,
     try {
         Application->Initialize();
         Application->CreateForm(f);
+        // Before Run: the first tick already turns at the chosen speed.
+        ApplySaverSettings(*f, saver);
         Application->Run();
     } catch (const EArgumentException& e) {
         reportArgumentError(e);

@@ -30,6 +30,6 @@ int main(int argc, char** argv)
         return 0;
     }
     // The window of /p is not there: said in a box, like the other argument errors.
-    return RunProgram(Win32Backend, options.Host,
+    return RunProgram(Win32Backend, options.Host, options.Saver,
                       [](const EArgumentException& e) { Application->ShowException(&e); });
 }

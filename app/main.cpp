@@ -37,6 +37,6 @@ int main(int argc, char** argv)
         return 0;
     }
     // The window the arguments named is not there: a usage error, said on one line.
-    return RunProgram(ChooseHost(options), options.Host,
+    return RunProgram(ChooseHost(options), options.Host, options.Saver,
                       [](const EArgumentException& e) { ReportError(e.what()); });
 }

@@ -10,10 +10,12 @@ declare -A groups=(
     # Building and running the program.
     [run]="cmake make g++ pkg-config libsdl2-dev libx11-dev libxrandr-dev"
     # The native test suite: unit, end-to-end under Xvfb (Xephyr for resolution changes, the
-    # xscreensaver daemon for the screen-saver mode), sanitizers, fuzzing, benchmarks.
-    [test]="libgtest-dev libbenchmark-dev libmpfr-dev libx11-dev xvfb xauth xdotool x11-apps
-            x11-utils x11-xserver-utils xserver-xephyr xscreensaver imagemagick clang
-            libclang-rt-14-dev desktop-file-utils"
+    # xscreensaver daemon for the screen-saver mode), sanitizers, fuzzing, benchmarks. The core
+    # X fonts are for SDL's message box, which cannot open on a server with only its built-in
+    # font; Xvfb merely recommends them, and recommends are not installed here.
+    [test]="libgtest-dev libbenchmark-dev libmpfr-dev libx11-dev xvfb xauth xfonts-base xdotool
+            x11-apps x11-utils x11-xserver-utils xserver-xephyr xscreensaver imagemagick procps clang
+            libclang-rt-14-dev desktop-file-utils xprintidle"
     # The browser page and its tests: the WebAssembly toolchain and the browser the tests drive.
     # Node.js and npm are checked by their commands below, as they may come from elsewhere.
     [web]="emscripten chromium"
@@ -64,5 +66,6 @@ if [ "$(id -u)" -ne 0 ]; then
     exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another apt-get (an unattended upgrade, a second bootstrap) may hold the lock for a while.
+apt-get -o DPkg::Lock::Timeout=900 update -qq
+apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}"

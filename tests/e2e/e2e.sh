@@ -24,15 +24,13 @@ cleanup() {
 trap cleanup EXIT
 
 fail() { echo "FAIL [$case_name]: $*" >&2; exit 1; }
+. "$(dirname "$0")/../support/waits.sh"
+. "$(dirname "$0")/../support/screen.sh"
 
 # Waits for an X server started with -displayfd to write its display number into $1 (its log is
 # $2, named $3 in the failure), and makes DISPLAY that display.
 use_new_display() {
-    for _ in $(seq 100); do
-        [ -s "$1" ] && break
-        sleep 0.1
-    done
-    [ -s "$1" ] || fail "$3 did not start: $(cat "$2")"
+    wait_for "$WAIT_SECONDS" test -s "$1" || fail "$3 did not start within $WAIT_SECONDS s: $(cat "$2")"
     export DISPLAY=":$(head -n1 "$1")"
 }
 
@@ -72,28 +70,13 @@ launch() {
 
 start_app() {
     launch "$@"
-    timeout 10 xdotool search --sync --name '^Tessarine$' >"$work/window" 2>/dev/null ||
-        fail "no window titled Tessarine appeared"
+    timeout "$WAIT_SECONDS" xdotool search --sync --name '^Tessarine$' >"$work/window" 2>/dev/null ||
+        fail "no window titled Tessarine appeared within $WAIT_SECONDS s; stderr: $(cat "$work/err.log")"
 }
 
-shot() { import -window root "$work/$1.png" || fail "screenshot failed"; }
-# The bounding box of every non-black pixel, as WxH+X+Y.
-extent() { convert "$work/$1.png" -format '%@' info:; }
-count_white() { convert "$work/$1.png" -fill black +opaque white -format '%[fx:int(mean*w*h+0.5)]' info:; }
-count_grey() {
-    convert "$work/$1.png" -fill black -opaque white -fill white +opaque black \
-        -format '%[fx:int(mean*w*h+0.5)]' info:
-}
-differing() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1; }
 
-# Polls a command for up to five seconds.
-wait_until() {
-    for _ in $(seq 100); do
-        "$@" && return 0
-        sleep 0.05
-    done
-    return 1
-}
+# Polls a command until it succeeds, for up to WAIT_SECONDS.
+wait_until() { wait_for "$WAIT_SECONDS" "$@"; }
 
 # The id of the message box: a window titled Tessarine with no class (the program's own window
 # has one), mapped on the screen.
@@ -103,14 +86,17 @@ box_window() {
     [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q 'IsViewable' && echo "$id"
 }
 wait_for_box() {
-    wait_until box_window >/dev/null || fail "no message box appeared; stderr: $(cat "$work/err.log")"
+    wait_until box_window >/dev/null ||
+        fail "no message box appeared within $WAIT_SECONDS s; stderr: $(cat "$work/err.log")"
     box_window
 }
+no_box() { [ -z "$(box_window)" ]; }
 
 # The program's virtual memory size in kB, running normally in the present display.
 measure_vm() {
     launch
-    timeout 10 xdotool search --sync --name '^Tessarine$' >/dev/null 2>&1 || fail "no window to measure"
+    timeout "$WAIT_SECONDS" xdotool search --sync --name '^Tessarine$' >/dev/null 2>&1 ||
+        fail "no window to measure within $WAIT_SECONDS s"
     wait_for_figure
     awk '/^VmSize/ {print $2}' "/proc/$app_pid/status"
     kill "$app_pid"
@@ -162,15 +148,15 @@ expect_centred_in() {
     local why
     why=$(centred_in "$1" "$2") || fail "$why"
 }
-# Takes screenshots for up to five seconds until the figure is centred in the rectangle.
+# Takes screenshots until the figure is centred in the rectangle, for up to WAIT_SECONDS.
 wait_centred_in() {
-    local why
-    for _ in $(seq 50); do
+    local why end=$(($(now_ms) + WAIT_SECONDS * 1000))
+    while :; do
         shot "$1"
         why=$(centred_in "$1" "$2") && return 0
+        [ "$(now_ms)" -ge "$end" ] && fail "after $WAIT_SECONDS s: $why"
         sleep 0.1
     done
-    fail "$why"
 }
 
 # Screenshots a and b agree everywhere outside the rectangle.
@@ -183,39 +169,45 @@ same_outside() {
     [ "$(differing "$1-masked" "$2-masked")" = 0 ]
 }
 
-# Fails unless two screenshots a moment apart differ within two seconds.
-expect_moving() {
-    for _ in $(seq 20); do
-        shot a
-        sleep 0.05
-        shot b
-        [ "$(differing a b)" -gt 100 ] && return 0
-    done
-    fail "the figure does not move"
+
+
+
+# A home for the xscreensaver daemon (as nobody when the tests run as root: the daemon refuses
+# to start hacks as root); sets home and as_user, the command prefix that runs as the daemon's user.
+prepare_daemon_home() {
+    home=$work/home
+    mkdir -p "$home"
+    chmod 755 "$work"
+    as_user=(env HOME="$home" DISPLAY="$DISPLAY")
+    if [ "$(id -u)" = 0 ]; then
+        chown -R 65534:65534 "$home"
+        as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups "${as_user[@]}")
+    fi
 }
 
-# Waits until a figure is on screen.
-wait_for_figure() {
-    for _ in $(seq 100); do
-        shot first
-        [ "$(count_grey first)" -gt 1000 ] && return 0
-        sleep 0.1
-    done
-    fail "no figure was drawn"
-}
-
-# Waits up to two seconds for the program to end; sets code to its exit code or "timeout".
-wait_exit() {
-    code=timeout
-    for _ in $(seq 40); do
-        if ! kill -0 "$app_pid" 2>/dev/null; then
-            wait "$app_pid"
-            code=$?
-            app_pid=
-            return 0
-        fi
-        sleep 0.05
-    done
+# Runs the daemon with the one hack COMMAND (as ~/.xscreensaver names it), activates it, checks
+# that a process matching PATTERN draws the figure centred on the screen, deactivates it and
+# checks that the hack ended without a word.
+run_daemon() {
+    local command=$1 pattern=$2 hack
+    printf '%s\n' 'mode: one' 'selected: 0' 'lock: False' 'splash: False' 'fade: False' \
+        'unfade: False' 'timeout: 0:30:00' 'programs: \' "  $command \\n\\" '' \
+        >"$home/.xscreensaver"
+    [ "$(id -u)" = 0 ] && chown 65534:65534 "$home/.xscreensaver"
+    "${as_user[@]}" xscreensaver -no-splash -verbose >"$work/daemon.log" 2>&1 &
+    helper_pid=$!
+    wait_until "${as_user[@]}" xscreensaver-command -time >/dev/null 2>&1 ||
+        fail "the daemon did not start: $(cat "$work/daemon.log")"
+    "${as_user[@]}" xscreensaver-command -activate >/dev/null 2>&1 || fail "could not activate"
+    wait_for_figure
+    hack=$(pgrep -f "$pattern")
+    [ -n "$hack" ] || fail "no hack running: $(cat "$work/daemon.log")"
+    shot drawn
+    expect_centred_in drawn 1024x768+0+0
+    "${as_user[@]}" xscreensaver-command -deactivate >/dev/null 2>&1 || fail "could not deactivate"
+    wait_until sh -c "! pgrep -f '$pattern' >/dev/null" ||
+        fail "the hack outlived the screen saver"
+    ! grep -q 'tessarine:' "$work/daemon.log" || fail "the hack said: $(grep 'tessarine:' "$work/daemon.log")"
 }
 
 case "$case_name" in
@@ -242,14 +234,7 @@ spin)
     start_app
     wait_for_figure
     xdotool mousemove 700 250
-    moved=0
-    for _ in $(seq 20); do
-        shot a
-        sleep 0.05
-        shot b
-        if [ "$(differing a b)" -gt 100 ]; then moved=1; break; fi
-    done
-    [ $moved = 1 ] || fail "the figure did not move"
+    expect_moving
     ;;
 still)
     start_x
@@ -370,7 +355,7 @@ depth8)
     # window is never shown.
     start_x 1024x768x8
     launch
-    box=$(wait_for_box)
+    box=$(wait_for_box) || exit 1
     grep -q 'cannot draw on the window' "$work/err.log" || fail "no reason given: $(cat "$work/err.log")"
     xdotool search --onlyvisible --class tessarine >/dev/null 2>&1 && fail "a window was shown"
     xdotool key --window "$box" Return
@@ -382,9 +367,9 @@ surface-memory)
     # with the reason. The limit is found on this machine: what the program uses when it runs,
     # less half of its 33 MB surface.
     start_x 3840x2160x24
-    vm=$(measure_vm)
+    vm=$(measure_vm) || exit 1
     LIMIT_KB=$((vm - 16000)) launch
-    box=$(wait_for_box)
+    box=$(wait_for_box) || exit 1
     grep -q 'cannot draw on the window: ' "$work/err.log" ||
         fail "with $((vm - 16000)) kB of $vm: $(cat "$work/err.log")"
     xdotool key --window "$box" Return
@@ -397,11 +382,11 @@ surface-lost)
     # and the back buffer, which the limit allows, and 7.3 MB more for the surface, which it does
     # not.
     start_xephyr 640x480
-    vm=$(measure_vm)
+    vm=$(measure_vm) || exit 1
     LIMIT_KB=$((vm + 16000)) start_app
     wait_for_figure
     xrandr -s 1600x1200 >/dev/null 2>&1 || fail "xrandr could not resize"
-    box=$(wait_for_box)
+    box=$(wait_for_box) || exit 1
     [ "$(grep -c 'cannot draw on the window any more' "$work/err.log")" = 1 ] ||
         fail "with $((vm + 16000)) kB of $vm: $(cat "$work/err.log")"
     xdotool key --window "$box" Return
@@ -418,12 +403,23 @@ box-sigterm|box-sigint)
     kill -"${case_name#box-sig}" "$app_pid"
     wait_exit
     [ "$code" = 1 ] || fail "exit $code"
-    wait_until test -z "$(box_window)" || fail "the box stayed on the screen"
+    wait_until no_box || fail "the box stayed on the screen for $WAIT_SECONDS s"
     for child in $children; do
         # Gone, or dead and waiting for a reaper that does not come.
         state=$(ps -o stat= -p "$child" | cut -c1)
         [ -z "$state" ] || [ "$state" = Z ] || fail "the box's process $child lives on ($state)"
     done
+    ;;
+box-no-fonts)
+    # An X server with only its built-in fonts cannot show SDL's message box. A start-up failure
+    # is still said on standard error, and the program still ends with its status.
+    start_x 1024x768x8 -fp built-ins
+    launch
+    wait_exit
+    [ "$code" = 1 ] || fail "exit $code; stderr: $(cat "$work/err.log")"
+    grep -q '^tessarine: cannot draw on the window' "$work/err.log" ||
+        fail "the failure was not said on standard error: $(cat "$work/err.log")"
+    no_box || fail "a message box is on the screen"
     ;;
 resolution)
     # The display changes resolution while the figure stands still: the window covers the new
@@ -542,7 +538,8 @@ saver-bad-arguments)
             fail "$*: $(cat "$work/err.log")"
     }
     for args in "--window-id 0x1fffff0" "--window-id 999999999" "--window-id abc" "--window-id" \
-                "--frobnicate" "--root --window" "--window-id=0"; do
+                "--frobnicate" "--root --window" "--window-id=0" "--speed 50" "--window --speed" \
+                "--window --speed 0" "--window --speed=101" "--root --speed fast"; do
         # shellcheck disable=SC2086
         refused "$program" $args
     done
@@ -555,7 +552,7 @@ saver-bad-arguments)
     code=$?
     [ "$code" = 2 ] && grep -q 'is not a window' "$work/err.log" || fail "destroyed window: exit $code"
     "$program" --help >"$work/out.log" || fail "--help failed"
-    for mode in --root --window-id --window; do
+    for mode in --root --window-id --window --speed; do
         grep -q -- "$mode" "$work/out.log" || fail "--help does not name $mode"
     done
     ;;
@@ -564,32 +561,26 @@ xscreensaver)
     # deactivated, the daemon's SIGTERM ends it without a word. The daemon refuses to start hacks
     # as root, so as root it runs as nobody, with a home and a copy of the program of its own.
     start_x 1024x768x24 -ac
-    home=$work/home
-    mkdir -p "$home"
-    chmod 755 "$work"
+    prepare_daemon_home
     cp "$program" "$home/tessarine"
-    printf '%s\n' 'mode: one' 'selected: 0' 'lock: False' 'splash: False' 'fade: False' \
-        'unfade: False' 'timeout: 0:30:00' 'programs: \' "  $home/tessarine --root \\n\\" '' \
-        >"$home/.xscreensaver"
-    as_user=(env HOME="$home" DISPLAY="$DISPLAY")
-    if [ "$(id -u)" = 0 ]; then
-        chown -R 65534:65534 "$home"
-        as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups "${as_user[@]}")
-    fi
-    "${as_user[@]}" xscreensaver -no-splash -verbose >"$work/daemon.log" 2>&1 &
-    helper_pid=$!
-    wait_until "${as_user[@]}" xscreensaver-command -time >/dev/null 2>&1 ||
-        fail "the daemon did not start: $(cat "$work/daemon.log")"
-    "${as_user[@]}" xscreensaver-command -activate >/dev/null 2>&1 || fail "could not activate"
-    wait_for_figure
-    hack=$(pgrep -f "^$home/tessarine --root")
-    [ -n "$hack" ] || fail "no hack running: $(cat "$work/daemon.log")"
-    shot drawn
-    expect_centred_in drawn 1024x768+0+0
-    "${as_user[@]}" xscreensaver-command -deactivate >/dev/null 2>&1 || fail "could not deactivate"
-    wait_until sh -c "! pgrep -f '^$home/tessarine --root' >/dev/null" ||
-        fail "the hack outlived the screen saver"
-    ! grep -q 'tessarine:' "$work/daemon.log" || fail "the hack said: $(grep 'tessarine:' "$work/daemon.log")"
+    run_daemon "$home/tessarine --root" "^$home/tessarine --root"
+    ;;
+xscreensaver-installed)
+    # `make install` puts the hack where the daemon looks (its own directory, which it puts on the
+    # PATH of its hacks): the daemon, told only `tessarine --root`, finds it through that link.
+    [ -n "${TESSARINE_BUILD_DIR:-}" ] || fail "needs TESSARINE_BUILD_DIR"
+    start_x 1024x768x24 -ac
+    prepare_daemon_home
+    prefix=$work/prefix
+    cmake --install "$TESSARINE_BUILD_DIR" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+        fail "install failed: $(cat "$work/install.log")"
+    chmod -R a+rX "$prefix"
+    hackdir=$prefix/libexec/xscreensaver
+    [ -L "$hackdir/tessarine" ] || fail "no hack link in $hackdir"
+    as_user=(env PATH="$hackdir:$PATH" "${as_user[@]}")
+    [ "$(id -u)" = 0 ] && as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups
+                                   env PATH="$hackdir:$PATH" HOME="$home" DISPLAY="$DISPLAY")
+    run_daemon "tessarine --root" "^tessarine --root"
     ;;
 *)
     fail "unknown case"

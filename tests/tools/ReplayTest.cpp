@@ -317,7 +317,8 @@ TEST(Replay, CommandLine)
 {
     const TOutcome help = Replay("", {"--help"});
     EXPECT_EQ(help.Code, 0);
-    EXPECT_NE(help.Out.find("usage: tessarine-replay [--dump-every] [SCRIPT]"), std::string::npos);
+    EXPECT_NE(help.Out.find("usage: tessarine-replay [--dump-every] [--speed N] [SCRIPT]"),
+              std::string::npos);
     EXPECT_EQ(Replay("", {"--frobnicate"}).Code, 2);
     EXPECT_EQ(Replay("", {"/nonexistent/script"}).Code, 2);
     EXPECT_EQ(Replay("", {"a", "b"}).Code, 2);

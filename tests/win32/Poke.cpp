@@ -9,6 +9,9 @@
 //   poke.exe press X Y         a left-button press and release at X, Y in the window, posted as
 //                              the system posts them, without moving the pointer
 //   poke.exe rect              prints the window's rectangle as "LEFT TOP RIGHT BOTTOM"
+//   poke.exe desktop           keeps wine's desktop process on the display: makes a hidden
+//                              top-level window, prints "ready" and serves it until killed; exits
+//                              1 when the window is refused (the desktop process is not up yet)
 //
 // Exits 0 on success, 1 when the window is missing or a call fails, 2 on a usage error.
 #include <windows.h>
@@ -53,10 +56,29 @@ int main(int argc, char** argv)
 {
     if (argc != 2 && !(argc == 4 && std::strcmp(argv[1], "press") == 0)) {
         std::fprintf(stderr, "usage: poke.exe close|quit|endsession|cancelsession|displaychange|"
-                             "rect|press X Y\n");
+                             "rect|desktop|press X Y\n");
         return 2;
     }
     const char* what = argv[1];
+    if (std::strcmp(what, "desktop") == 0) {
+        // Wine starts its desktop process for the first window made on a display and waits only
+        // ten seconds for it; on a busy machine it is not up by then and the window is refused.
+        // It also ends a second after the last program with a window has gone, so without a
+        // window that stays, every program started later would race it again.
+        HWND holder = CreateWindowExW(0, L"STATIC", L"poke", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                      GetModuleHandleW(nullptr), nullptr);
+        if (!holder) {
+            std::fprintf(stderr, "poke: no window yet (error %lu)\n", GetLastError());
+            return 1;
+        }
+        std::printf("ready\n");
+        std::fflush(stdout);
+        // Broadcasts reach hidden top-level windows too: answer them.
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0)
+            DispatchMessageW(&msg);
+        return 0;
+    }
     HWND window = FindLiveWindow();
     if (!window) {
         std::fprintf(stderr, "poke: no window captioned Tessarine\n");

@@ -14,6 +14,8 @@ poke=$3
 replay=$4
 preview_host=${5:-}
 . "$(dirname "$0")/wine-env.sh"
+. "$(dirname "$0")/../support/waits.sh"
+. "$(dirname "$0")/../support/screen.sh"
 use_prefix
 [ -f "$program" ] || { echo "FAIL [$case_name]: $program is missing: run make windows" >&2; exit 1; }
 work=$(mktemp -d)
@@ -26,14 +28,9 @@ unset DISPLAY
 
 window_id() { xdotool search --name '^Tessarine$' 2>/dev/null | head -n1; }
 
-# Waits up to five seconds until no window of the program is left on the display.
-wait_window_gone() {
-    for _ in $(seq 100); do
-        [ -z "$(window_id)" ] && return 0
-        sleep 0.05
-    done
-    return 1
-}
+# Waits until no window of the program is left on the display.
+no_window() { [ -z "$(window_id)" ]; }
+wait_window_gone() { wait_for "$WAIT_SECONDS" no_window; }
 
 cleanup() {
     [ -n "$button_held" ] && xdotool mouseup 1 2>/dev/null
@@ -41,10 +38,8 @@ cleanup() {
     if [ -n "$host_pid" ]; then
         # The end of its input ends the host, and with it what it started, in a moment.
         exec 7>&-
-        for _ in $(seq 100); do
-            kill -0 "$host_pid" 2>/dev/null || break
-            sleep 0.05
-        done
+        host_ended() { ! kill -0 "$host_pid" 2>/dev/null; }
+        wait_for 10 host_ended
         kill -9 "$host_pid" 2>/dev/null
     fi
     [ -n "$own_prefix" ] && { "$wineserver" -k 2>/dev/null; "$wineserver" -w 2>/dev/null; }
@@ -68,36 +63,18 @@ start_app() {
     "$wine64" "$program" "$@" >"$work/out.log" 2>"$work/err.log" &
     app_pid=$!
     # Wine runs already: the window comes within a second or two, more on a busy machine.
-    for _ in $(seq 600); do
-        [ -n "$(window_id)" ] && return 0
+    local end=$(($(now_ms) + 2 * WAIT_SECONDS * 1000))
+    while [ -z "$(window_id)" ]; do
         kill -0 "$app_pid" 2>/dev/null || fail "the program ended at start: $(cat "$work/err.log")"
+        [ "$(now_ms)" -ge "$end" ] && fail "no window titled Tessarine appeared in $((2 * WAIT_SECONDS)) s"
         sleep 0.05
     done
-    fail "no window titled Tessarine appeared"
 }
 
 # Its console output ends lines with CR LF.
 poke() { "$wine64" "$poke" "$@" | tr -d '\r'; }
 
-shot() { import -window root "$work/$1.png" || fail "screenshot failed"; }
-# The bounding box of every non-black pixel, as WxH+X+Y.
-extent() { convert "$work/$1.png" -format '%@' info:; }
 area() { read -r w h _ < <(extent "$1" | tr 'x+' '  '); echo $((w * h)); }
-count_white() { convert "$work/$1.png" -fill black +opaque white -format '%[fx:int(mean*w*h+0.5)]' info:; }
-count_grey() {
-    convert "$work/$1.png" -fill black -opaque white -fill white +opaque black \
-        -format '%[fx:int(mean*w*h+0.5)]' info:
-}
-differing() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1; }
-
-wait_for_figure() {
-    for _ in $(seq 100); do
-        shot first
-        [ "$(count_grey first)" -gt 1000 ] && return 0
-        sleep 0.1
-    done
-    fail "no figure was drawn"
-}
 
 # The program learns where the pointer is when its window appears under it: with the pointer
 # on the centre the spin stops at once, and the figure stands still in its first pose.
@@ -107,15 +84,13 @@ pointer_centred() {
 }
 
 # Waits until two screenshots a moment apart are identical.
-wait_still() {
-    for _ in $(seq 50); do
-        shot s1
-        sleep 0.15
-        shot s2
-        [ "$(differing s1 s2)" = 0 ] && return 0
-    done
-    fail "the figure did not come to rest"
+still() {
+    shot s1
+    sleep 0.15
+    shot s2
+    [ "$(differing s1 s2)" = 0 ]
 }
+wait_still() { wait_for "$WAIT_SECONDS" still || fail "the figure did not come to rest in $WAIT_SECONDS s"; }
 
 same_pixels() {
     convert "$work/$1.png" -depth 8 "rgb:$work/$1.rgb" &&
@@ -179,19 +154,6 @@ match_headless() {
     [ -n "$matched" ] || fail "the window matches no headless frame of the first 1000 ticks"
 }
 
-# Waits up to ten seconds for the program to end; sets code to its exit code or "timeout".
-wait_exit() {
-    code=timeout
-    for _ in $(seq 200); do
-        if ! kill -0 "$app_pid" 2>/dev/null; then
-            wait "$app_pid"
-            code=$?
-            app_pid=
-            return 0
-        fi
-        sleep 0.05
-    done
-}
 
 expect_exit() {
     wait_exit
@@ -224,23 +186,14 @@ expect_box() {
         [ ! -s "$work/err.log" ] || fail "$*: said $(cat "$work/err.log")"
     fi
     # The window is there before it is drawn; Return goes to the box once it shows.
-    for _ in $(seq 100); do
-        shot box
-        [ "$(count_grey box)" -gt 1000 ] && break
-        sleep 0.1
-    done
-    [ "$(count_grey box)" -gt 1000 ] || fail "$*: no box on the screen"
+    box_drawn() { shot box && [ "$(count_grey box)" -gt 1000 ]; }
+    wait_for "$WAIT_SECONDS" box_drawn || fail "$*: no box on the screen in $WAIT_SECONDS s"
     xdotool key Return
     expect_exit "$expected_code" "$* after its box"
 }
 
-# Waits up to 15 s for preview-host.exe's first line.
-wait_for_host_output() {
-    for _ in $(seq 300); do
-        [ -s "$work/host.out" ] && break
-        sleep 0.05
-    done
-}
+# Waits for preview-host.exe's first line.
+wait_for_host_output() { wait_for "$WAIT_SECONDS" test -s "$work/host.out"; }
 
 # preview-host.exe, its standard input on descriptor 7; sets host_hwnd and host_rect.
 start_preview_host() {
@@ -259,10 +212,8 @@ host_children() {
     local before
     before=$(grep -c '^end' "$work/host.out")
     echo children >&7
-    for _ in $(seq 100); do
-        [ "$(grep -c '^end' "$work/host.out")" -gt "$before" ] && break
-        sleep 0.05
-    done
+    answered() { [ "$(grep -c '^end' "$work/host.out")" -gt "$before" ]; }
+    wait_for "$WAIT_SECONDS" answered || fail "preview-host.exe did not answer in $WAIT_SECONDS s"
     tr -d '\r' <"$work/host.out" | awk -v n="$before" '/^end/ { ends++; next } ends == n && /^child / { print }'
 }
 
@@ -310,12 +261,13 @@ saver-preview|saver-preview-host-killed)
     "$wine64" "$program" /p "$host_hwnd" >"$work/out.log" 2>"$work/err.log" &
     app_pid=$!
     children=
-    for _ in $(seq 100); do
+    preview_child() {
         children=$(host_children)
-        [ -n "$children" ] && break
+        [ -n "$children" ] && return 0
         kill -0 "$app_pid" 2>/dev/null || fail "the saver ended: $(cat "$work/err.log")"
-        sleep 0.1
-    done
+        return 1
+    }
+    wait_for "$WAIT_SECONDS" preview_child || fail "no preview child window in $WAIT_SECONDS s"
     read -r _ pid left top right bottom flags caption <<<"$children"
     [ "$(echo "$children" | wc -l)" = 1 ] || fail "more than one child: $children"
     [ "$left $top $right $bottom" = "$host_rect" ] ||
@@ -360,15 +312,14 @@ saver-preview-picture)
     # is blue until the preview covers it). Wine stretches HALFTONE as COLORONCOLOR, so whether
     # an outline pixel survives depends on the pose: only the faces are counted.
     grey=0
-    for _ in $(seq 100); do
+    preview_drawn() {
         shot screen
         convert "$work/screen.png" -crop 200x150+0+0 +repage "$work/preview.png"
         grey=$(convert "$work/preview.png" -fx '(r == g && g == b && r > 0 && r < 1) ? 1 : 0' \
             -format '%[fx:int(mean*w*h+0.5)]' info:)
-        [ "$grey" -gt 3000 ] && break
-        sleep 0.1
-    done
-    [ "$grey" -gt 3000 ] || fail "no figure in the preview: $grey grey pixels"
+        [ "$grey" -gt 3000 ]
+    }
+    wait_for "$WAIT_SECONDS" preview_drawn || fail "no figure in the preview: $grey grey pixels"
     read -r w h x y < <(extent preview | tr 'x+' '  ')
     [ "$x" -gt 0 ] && [ "$y" -gt 0 ] && [ $((x + w)) -lt 200 ] && [ $((y + h)) -lt 150 ] ||
         fail "the figure touches the preview's edges: $(extent preview)"
@@ -377,18 +328,12 @@ saver-preview-picture)
     done
     [ "$(differing before-outside screen-outside)" = 0 ] || fail "the preview drew outside its window"
     echo >&7
-    for _ in $(seq 200); do
-        grep -q '^exit' "$work/host.out" && break
-        sleep 0.05
-    done
+    wait_for "$WAIT_SECONDS" grep -q '^exit' "$work/host.out"
     [ "$(grep '^exit' "$work/host.out" | tr -d '\r')" = "exit 0" ] ||
         fail "the preview did not end with 0 when closed: $(cat "$work/host.out")"
     # The virtual desktop goes with its last program; the next case needs the screen clear.
-    for _ in $(seq 100); do
-        [ -z "$(xdotool search --name 'Wine desktop' 2>/dev/null)" ] && break
-        sleep 0.05
-    done
-    [ -z "$(xdotool search --name 'Wine desktop' 2>/dev/null)" ] || fail "the virtual desktop stayed"
+    no_desktop() { [ -z "$(xdotool search --name 'Wine desktop' 2>/dev/null)" ]; }
+    wait_for "$WAIT_SECONDS" no_desktop || fail "the virtual desktop stayed for $WAIT_SECONDS s"
     ;;
 saver-settings)
     # The settings dialog: a box that says there are none, owned by the window given if any.
@@ -431,14 +376,7 @@ spin)
     wait_for_figure
     wait_still
     xdotool mousemove 700 250
-    moved=0
-    for _ in $(seq 20); do
-        shot a
-        sleep 0.05
-        shot b
-        if [ "$(differing a b)" -gt 100 ]; then moved=1; break; fi
-    done
-    [ $moved = 1 ] || fail "the figure did not move"
+    expect_moving
     ;;
 still)
     start_x

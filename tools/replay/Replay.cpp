@@ -18,6 +18,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/SaverSettings.h"
 #include "app/Unit1.h"
 #include "gfx/SysUtils.h"
 #include "platform/headless/HeadlessRun.h"
@@ -56,7 +57,7 @@ struct TCommand {
 
 const std::vector<TCommand>& Commands();
 
-enum class TOptionKind { DumpEvery, Help };
+enum class TOptionKind { DumpEvery, Speed, Help };
 
 struct TOption {
     const char* Name;
@@ -67,6 +68,8 @@ struct TOption {
 
 const TOption Options[] = {
     {"--dump-every", nullptr, TOptionKind::DumpEvery, "also dump after every tick"},
+    {"--speed N", nullptr, TOptionKind::Speed,
+     "the screen saver's speed setting, as tessarine --speed takes it (default 100)"},
     {"--help", "-h", TOptionKind::Help, "print this text"},
 };
 
@@ -107,7 +110,10 @@ std::string Size(const TPixelBuffer& pixels)
 
 class TReplay {
 public:
-    TReplay(std::ostream& out, bool dumpEvery) : Out(out), DumpEvery(dumpEvery) {}
+    TReplay(std::ostream& out, bool dumpEvery, const TSaverSettings& saver)
+        : Out(out), DumpEvery(dumpEvery), Saver(saver)
+    {
+    }
 
     void Command(const TWords& w)
     {
@@ -137,6 +143,7 @@ public:
         const std::string size = std::to_string(width) + " x " + std::to_string(height);
         try {
             Run = std::make_unique<THeadlessRun<Tf>>(f, int(width), int(height));
+            ApplySaverSettings(*f, Saver);
         } catch (const std::bad_alloc&) {
             throw TScriptError{"not enough memory for a " + size + " screen"};
         } catch (const EOutOfResources& e) {
@@ -200,6 +207,7 @@ private:
 
     std::ostream& Out;
     bool DumpEvery;
+    TSaverSettings Saver;
     long Frames = 0;
     std::unique_ptr<THeadlessRun<Tf>> Run;
 };
@@ -321,12 +329,14 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
     };
 
     bool dumpEvery = false;
+    TSaverSettings saver;
     const char* path = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const TOption* option = nullptr;
         for (const TOption& o : Options)
-            if (arg == o.Name || (o.Alias && arg == o.Alias))
+            if (arg == std::string(o.Name).substr(0, std::string(o.Name).find(' ')) ||
+                (o.Alias && arg == o.Alias))
                 option = &o;
         if (option && option->Kind == TOptionKind::Help) {
             try {
@@ -338,6 +348,15 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
         }
         if (option && option->Kind == TOptionKind::DumpEvery) {
             dumpEvery = true;
+        } else if (option && option->Kind == TOptionKind::Speed) {
+            try {
+                if (i + 1 >= argc)
+                    throw EArgumentException("--speed needs a number");
+                saver.Speed = ParseSaverSpeed(argv[++i]);
+            } catch (const EArgumentException& e) {
+                err << "tessarine-replay: " << e.what() << '\n' << Usage();
+                return 2;
+            }
         } else if (arg.size() > 1 && arg[0] == '-') {
             err << "tessarine-replay: unknown option " << Quote(arg) << '\n' << Usage();
             return 2;
@@ -370,7 +389,7 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
         return 2;
     }
 
-    TReplay replay(sink, dumpEvery);
+    TReplay replay(sink, dumpEvery, saver);
     std::string line;
     for (long number = 1;; ++number) {
         const auto stop = [&](const std::string& message) {

@@ -1,0 +1,34 @@
+# Time-bounded waits shared by the end-to-end scripts (sourced). Every wait polls for the thing
+# itself and ends as soon as it is there, so a generous bound costs nothing when all is well; the
+# bounds are sized for a 2-core machine that is busy with something else (a build, another test
+# run), where starting a window or a wine program can take ten times as long as on an idle one.
+
+# The usual bound, in seconds, for anything the program or a helper should do by itself: a
+# window appearing, a figure drawn, an exit after Esc.
+WAIT_SECONDS=${TESSARINE_WAIT_SECONDS:-30}
+
+# Milliseconds on a monotonic-enough clock (bash's own, no process started).
+now_ms() { local t=${EPOCHREALTIME/./}; echo $((t / 1000)); }
+
+# wait_for SECONDS COMMAND...: runs COMMAND every 50 ms until it succeeds (returns 0) or SECONDS
+# have passed (returns 1). COMMAND runs at least once, however late.
+wait_for() {
+    local end=$(($(now_ms) + $1 * 1000))
+    shift
+    while :; do
+        "$@" && return 0
+        [ "$(now_ms)" -ge "$end" ] && return 1
+        sleep 0.05
+    done
+}
+
+# The program under test is $app_pid. Waits up to WAIT_SECONDS for it to end; sets code to its
+# exit status, or to "timeout" when it still runs.
+app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+wait_exit() {
+    code=timeout
+    wait_for "$WAIT_SECONDS" app_ended || return 0
+    wait "$app_pid"
+    code=$?
+    app_pid=
+}
