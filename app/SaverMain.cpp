@@ -12,6 +12,8 @@
 
 int main(int argc, char** argv)
 {
+    // The host first: a mistake in the command line is shown in its message box.
+    Application->SetBackend(Win32Backend);
     TSaverCommandLine options;
     try {
         options = ParseSaverCommandLine(std::vector<std::string>(argv + 1, argv + argc));
