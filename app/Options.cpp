@@ -1,5 +1,7 @@
 #include "app/Options.h"
 
+#include "app/Quote.h"
+
 namespace {
 
 // xscreensaver's hacks take their options with one dash or two; so does this program.
@@ -12,7 +14,7 @@ bool Is(const std::string& arg, const char* name)
 
 uint64_t ParseWindowId(const std::string& text)
 {
-    const auto refuse = [&] { return EArgumentException("'" + text + "' is not a window id"); };
+    const auto refuse = [&] { return EArgumentException(Quote(text) + " is not a window id"); };
     const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     const unsigned base = hex ? 16 : 10;
     const size_t start = hex ? 2 : 0;
@@ -84,9 +86,9 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, const char* 
             else
                 throw EArgumentException(arg + " needs a number");
         } else if (!arg.empty() && arg[0] == '-') {
-            throw EArgumentException("unknown option '" + arg + "' (see --help)");
+            throw EArgumentException("unknown option " + Quote(arg) + " (see --help)");
         } else {
-            throw EArgumentException("unexpected argument '" + arg + "' (see --help)");
+            throw EArgumentException("unexpected argument " + Quote(arg) + " (see --help)");
         }
     }
     if (modes > 1)
@@ -113,7 +115,7 @@ uint64_t ParseWindowHandle(const std::string& text)
     // Window handles have 32 significant bits on every Windows, so that 32-bit and 64-bit
     // programs can pass them to each other.
     if (value == 0 || value > UINT32_MAX)
-        throw EArgumentException("'" + text + "' is not a window handle");
+        throw EArgumentException(Quote(text) + " is not a window handle");
     return value;
 }
 
@@ -129,7 +131,7 @@ TSaverCommandLine ParseSaverCommandLine(const std::vector<std::string>& args)
                           (sw.size() == 2 || sw[2] == ':');
     const char letter = isSwitch ? char(sw[1] | 0x20) : 0;
     if (letter != 's' && letter != 'p' && letter != 'c')
-        throw EArgumentException("unknown argument '" + sw + "' (use /s, /p HWND or /c)");
+        throw EArgumentException("unknown argument " + Quote(sw) + " (use /s, /p HWND or /c)");
     // The handle: after the colon, or the next argument.
     std::string handle;
     bool hasHandle = false;
@@ -143,11 +145,11 @@ TSaverCommandLine ParseSaverCommandLine(const std::vector<std::string>& args)
         used = 2;
     }
     if (used < args.size())
-        throw EArgumentException("unexpected argument '" + args[used] + "' after " + sw);
+        throw EArgumentException("unexpected argument " + Quote(args[used]) + " after " + Quote(sw));
     switch (letter) {
     case 's':
         if (hasHandle)
-            throw EArgumentException(sw + " takes no window handle");
+            throw EArgumentException(Quote(sw) + " takes no window handle");
         result.Mode = TSaverMode::ScreenSaver;
         result.Host.EndOnInput = true;
         break;

@@ -11,7 +11,7 @@ void ResizePixels(TPixelBuffer& buffer, int width, int height)
     // 2^30 pixels (4 GiB) is far beyond any screen; larger requests are refused before they
     // reach the allocator, smaller ones that still cannot be had are refused when they fail.
     const auto refuse = [&] {
-        return EOutOfResources("not enough memory for a " + std::to_string(width) + " x " +
+        return EOutOfMemory("not enough memory for a " + std::to_string(width) + " x " +
                                std::to_string(height) + " image");
     };
     if (int64_t(width) * int64_t(height) > (int64_t(1) << 30))

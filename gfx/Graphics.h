@@ -25,7 +25,7 @@ private:
 
 class TBitmap;
 
-// Resizes a bitmap's or window's pixels; raises EOutOfResources when the memory cannot be had.
+// Resizes a bitmap's or window's pixels; raises EOutOfMemory when the memory cannot be had.
 void ResizePixels(TPixelBuffer& buffer, int width, int height);
 
 // Draws on a pixel buffer it does not own: a bitmap's or a window's.

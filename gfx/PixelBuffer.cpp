@@ -25,7 +25,14 @@ TPixelBuffer::TPixelBuffer()
 void TPixelBuffer::Resize(int width, int height)
 {
     const int w = std::max(width, 0), h = std::max(height, 0);
-    Own.assign(size_t(w) * size_t(h), 0);
+    const size_t count = size_t(w) * size_t(h);
+    if (count < Own.capacity()) {
+        // Memory follows the size down: assign would keep what a larger size took.
+        std::vector<uint32_t> fitting(count, 0);
+        Own.swap(fitting);
+    } else {
+        Own.assign(count, 0);
+    }
     Base = Own.data();
     LentValue = false;
     WidthValue = w;

@@ -50,8 +50,9 @@ public:
     TPixelBuffer& operator=(const TPixelBuffer&) = delete;
     TPixelBuffer(TPixelBuffer&&) = default;
 
-    // Every pixel becomes 0, in memory of the buffer's own (a lent image is let go); raises
-    // std::bad_alloc when the memory cannot be had.
+    // Every pixel becomes 0, in memory of the buffer's own (a lent image is let go), which is
+    // just what the size needs: a smaller size gives memory back. Raises std::bad_alloc when
+    // the memory cannot be had.
     void Resize(int width, int height);
     int Width() const { return WidthValue; }
     int Height() const { return HeightValue; }

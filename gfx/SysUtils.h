@@ -20,3 +20,10 @@ class EOutOfResources : public Exception {
 public:
     using Exception::Exception;
 };
+
+// Raised when memory for pixels cannot be had: a kind of resource that can run out, told apart
+// so that a caller can say so plainly.
+class EOutOfMemory : public EOutOfResources {
+public:
+    using EOutOfResources::EOutOfResources;
+};

@@ -72,6 +72,7 @@ THostBehaviour ResolveHostSettings(const THostSettings& settings, const THostFea
     b.PointerCaptured = !settings.IgnoreInput;
     // Nobody could answer a box in a window whose owner holds keyboard and mouse.
     b.MessageBoxes = !(settings.Window == THostWindow::Foreign && features.ForeignOwnerGrabsInput);
+    b.KeepDisplayAwake = KeepsDisplayAwake(settings);
     return b;
 }
 
@@ -81,4 +82,10 @@ void ReportError(const std::string& text)
     const std::string line = "tessarine: " + text + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
+}
+
+bool KeepsDisplayAwake(const THostSettings& settings)
+{
+    return settings.Window == THostWindow::FullScreen && !settings.EndOnInput &&
+           !settings.IgnoreInput;
 }

@@ -39,6 +39,13 @@ struct THostSettings {
     int FitExtent = 0;
 };
 
+// Whether the host holds off the system's screen saver and display power-down while the
+// program runs: only the desktop animation does, as a video player keeps the display on while
+// it is watched. Every screen-saver mode (a daemon's or a given window, a window of its own to
+// try it in, the Windows screen saver and its preview) leaves the display to the system's own
+// timers: a screen saver that kept the monitor lit all night would defeat its purpose.
+bool KeepsDisplayAwake(const THostSettings& settings);
+
 // How far the pointer may move from its first position before EndOnInput ends the program.
 constexpr int EndMoveThreshold = 4;
 
@@ -89,6 +96,9 @@ struct THostBehaviour {
     bool MessageBoxes = true;
     // A preview: the screen is FittedScreenSize of the client area for this extent (0: none).
     int FitExtent = 0;
+    // The display's own screen saver and power saving are held off while the program runs
+    // (see KeepsDisplayAwake).
+    bool KeepDisplayAwake = true;
 
     // The own window's client size on a display (or work area) of `available` pixels.
     TPoint OwnWindowSize(TPoint available) const;

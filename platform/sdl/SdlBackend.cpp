@@ -167,6 +167,19 @@ void SetScreen(const SDL_Rect& r)
     }
 }
 
+// The program's screen in a window of w x h: no larger than the largest screen the display can
+// have. A window may be made far larger (up to 32767 x 32767 pixels on X), but no more of it can
+// ever be seen, and pixels for all of it would take gigabytes.
+SDL_Rect Visible(int w, int h)
+{
+    TPoint largest;
+    if (SdlX11::LargestScreen(largest)) {
+        w = std::min(w, largest.X);
+        h = std::min(h, largest.Y);
+    }
+    return SDL_Rect{0, 0, w, h};
+}
+
 // The window changed size, by someone's hand.
 void FollowWindow()
 {
@@ -192,12 +205,12 @@ void FollowWindow()
         // Asked of the server: SDL's own idea of a foreign window's size can lag behind.
         TPoint size;
         if (SdlX11::WindowSize(Sdl.Window, size))
-            SetScreen(SDL_Rect{0, 0, size.X, size.Y});
+            SetScreen(Visible(size.X, size.Y));
         return;
     }
     case THostPlacement::OwnWindow:
         SDL_GetWindowSize(Sdl.Window, &w, &h);
-        SetScreen(SDL_Rect{0, 0, w, h});
+        SetScreen(Visible(w, h));
         return;
     }
 }
@@ -367,11 +380,25 @@ void FindScreen()
                                                                           : host.ForeignWindow;
         const TPoint size = SdlX11::WatchWindow(id);
         Sdl.ForeignWindow = id;
-        Sdl.Screen = SDL_Rect{0, 0, size.X, size.Y};
+        Sdl.Screen = Visible(size.X, size.Y);
         break;
     }
     }
 }
+
+// A given window that its owner destroyed while the program started is not there, as if it
+// had never been: the usage error, not a failure.
+void ForeignWindowGoneAtStart()
+{
+    if ((Placement() == THostPlacement::ForeignWindow || Placement() == THostPlacement::RootWindow) &&
+        SdlX11::WindowGoneNow()) {
+        char text[96];
+        const auto n = static_cast<unsigned long long>(Sdl.ForeignWindow);
+        std::snprintf(text, sizeof text, "0x%llx (%llu) went away as the program started", n, n);
+        throw EArgumentException(text);
+    }
+}
+
 
 void Shutdown();
 
@@ -385,11 +412,27 @@ void Initialize(const THostBehaviour& behaviour)
     // Only drivers that put a window on a screen; without them SDL would fall back to an
     // invisible off-screen one. A driver named in the environment still takes precedence.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+    // SDL holds the screen saver off unless told otherwise: it resets the X server's idle time
+    // every 30 s (which also drives the display's power-down) and asks the desktop over D-Bus to
+    // inhibit blanking. Only the desktop animation wants that.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER,
+                Sdl.Behaviour.KeepDisplayAwake ? "0" : "1");
     SdlX11::TakeErrors();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw EOutOfResources(std::string("Tessarine needs a graphical display, and none could "
                                           "be opened (") +
                               SDL_GetError() + "). Set DISPLAY or run it on a desktop.");
+    // SDL_VIDEODRIVER may name a driver that draws into memory only: the program would run
+    // where nobody can see it or end it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    for (const char* nowhere : {"dummy", "offscreen", "evdev"})
+        if (driver && std::strcmp(driver, nowhere) == 0) {
+            const std::string name = driver;
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            throw EOutOfResources("SDL_VIDEODRIVER=" + name +
+                                  " gives no display the program can show on; unset it, or name "
+                                  "x11 or wayland");
+        }
     Sdl.VideoUp = true;
     try {
         FindScreen();
@@ -415,6 +458,7 @@ void Shutdown()
         SdlX11::Sync();
     }
     Sdl.Window = nullptr;
+    SdlX11::ClearRoot();
     if (Sdl.VideoUp)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     Sdl.VideoUp = false;
@@ -454,13 +498,17 @@ void CreateWindow(TForm& form)
             SdlX11::FollowSize(Sdl.Window);
         break;
     }
-    if (!Sdl.Window)
+    if (!Sdl.Window) {
+        ForeignWindowGoneAtStart();
         throw EOutOfResources(std::string("cannot create the window: ") + SDL_GetError());
+    }
     Sdl.Form = &form;
     // A window SDL cannot draw on (a pixel format it does not know, no memory for the surface)
     // fails the start-up here, before anything is shown.
-    if (!SDL_GetWindowSurface(Sdl.Window))
+    if (!SDL_GetWindowSurface(Sdl.Window)) {
+        ForeignWindowGoneAtStart();
         throw EOutOfResources(std::string("cannot draw on the window: ") + SDL_GetError());
+    }
     // Where the X server shares an image with us, it becomes the window's pixels.
     Sdl.NoSharedImage = !X11Screen::Open(Sdl.Window);
 }
@@ -505,12 +553,16 @@ void DestroyWindow(TForm& form)
         SdlX11::Sync();
     }
     Sdl.Window = nullptr;
+    // Drawn on the root window, the last frame would stay on the desktop: it gets its
+    // background back, as a screen saver leaves it.
+    SdlX11::ClearRoot();
 }
 
 uint64_t Milliseconds() { return SDL_GetTicks64(); }
 
 // SDL reads its connection at least every so many turns (50 ms at the form's clock), for its own
-// periodic work (keeping the screen blanker off) and whatever else it may hold.
+// periodic work (keeping the screen blanker off in the desktop animation) and whatever else it
+// may hold.
 constexpr int MaxQuietTurns = 5;
 
 void DispatchEvents(TApplication& app)
@@ -529,6 +581,11 @@ void DispatchEvents(TApplication& app)
     }
     if (!app.Terminated() && readOwn)
         WatchX11();
+    std::string refusal;
+    if (!app.Terminated() && SdlX11::Refusal(refusal))
+        throw EOutOfResources(refusal);
+    if (!app.Terminated() && Sdl.Form && SdlX11::WindowGone())
+        Sdl.Form->Dispatch(CloseEvent());
 }
 
 void Present(TForm& form)

@@ -22,7 +22,6 @@ namespace {
 
 struct TX11State {
     Display* Own;
-    int (*PreviousHandler)(Display*, XErrorEvent*);
     bool HandlerSet;
     // A synchronous check on the own connection is running: its error is recorded, not fatal.
     bool Trapping;
@@ -33,6 +32,11 @@ struct TX11State {
     int RandrEventBase;
     // SDL's connection, once its window is known.
     Display* SdlDisplay;
+    // The first error that was about nothing known to be gone: its code and request, for the
+    // program to report on its next turn.
+    bool Refused;
+    unsigned char RefusedCode;
+    unsigned char RefusedRequest;
 };
 
 // Trivially destructible: the error handler may still be called while the process exits.
@@ -52,7 +56,18 @@ int OnXError(Display* display, XErrorEvent* e)
         X.Gone = true;
         return 0;
     }
-    return X.PreviousHandler ? X.PreviousHandler(display, e) : 0;
+    // Once the window is gone, what was made for it (a graphics context, an image) fails too.
+    if (X.Gone)
+        return 0;
+    // Anything else ends the run with a line of its own, on the program's next turn: the
+    // handler that was there before (Xlib's) would print four lines and end the process from
+    // inside whatever call received the error, SDL's teardown included.
+    if (!X.Refused) {
+        X.Refused = true;
+        X.RefusedCode = e->error_code;
+        X.RefusedRequest = e->request_code;
+    }
+    return 0;
 }
 
 // Runs a request on the own connection and waits for its answer; false if the server refused it.
@@ -88,7 +103,7 @@ void TakeErrors()
 {
     if (X.HandlerSet)
         return;
-    X.PreviousHandler = XSetErrorHandler(OnXError);
+    XSetErrorHandler(OnXError);
     X.HandlerSet = true;
 }
 
@@ -136,6 +151,13 @@ TPoint WatchWindow(uint64_t id)
     XWindowAttributes a{};
     if (!Checked([&] { return XGetWindowAttributes(X.Own, w, &a) != 0; }))
         throw refuse();
+    // An InputOnly window has no pixels: nothing can be drawn in it.
+    if (a.c_class == InputOnly) {
+        char text[112];
+        const auto n = static_cast<unsigned long long>(id);
+        std::snprintf(text, sizeof text, "0x%llx (%llu) is an InputOnly window, which shows nothing drawn in it", n, n);
+        throw EArgumentException(text);
+    }
     // The window's own structure events: its size and its destruction. Another client's
     // selection on the same window is not touched.
     if (!Checked([&] {
@@ -146,6 +168,34 @@ TPoint WatchWindow(uint64_t id)
     X.Watched = w;
     X.Gone = false;
     return TPoint{a.width, a.height};
+}
+
+bool LargestScreen(TPoint& size)
+{
+    if (!X.Own)
+        return false;
+    const Window root = DefaultRootWindow(X.Own);
+    int minW, minH, maxW = 0, maxH = 0;
+    if (X.HaveRandr && XRRGetScreenSizeRange(X.Own, root, &minW, &minH, &maxW, &maxH) &&
+        maxW > 0 && maxH > 0) {
+        size = TPoint{maxW, maxH};
+        return true;
+    }
+    Window r;
+    int x, y;
+    unsigned w, h, border, depth;
+    if (!XGetGeometry(X.Own, root, &r, &x, &y, &w, &h, &border, &depth))
+        return false;
+    size = TPoint{int(w), int(h)};
+    return true;
+}
+
+void ClearRoot()
+{
+    if (!X.Own || X.Gone || X.Watched != DefaultRootWindow(X.Own))
+        return;
+    XClearWindow(X.Own, X.Watched);
+    XSync(X.Own, False);
 }
 
 bool PrimaryArea(SDL_Rect& area)
@@ -215,6 +265,33 @@ TNews Poll()
 
 bool WindowGone() { return X.Gone; }
 
+bool WindowGoneNow()
+{
+    if (X.Gone)
+        return true;
+    if (!X.Own || !X.Watched)
+        return false;
+    XWindowAttributes a{};
+    if (!Checked([&] { return XGetWindowAttributes(X.Own, X.Watched, &a) != 0; }))
+        X.Gone = true;
+    return X.Gone;
+}
+
+bool Refusal(std::string& what)
+{
+    if (!X.Refused)
+        return false;
+    // An error about something else can come before the news that the window went away.
+    if (WindowGoneNow())
+        return false;
+    char name[80] = "";
+    XGetErrorText(X.Own ? X.Own : X.SdlDisplay, X.RefusedCode, name, sizeof name);
+    what = std::string("the X server refused a request (") + name + ", request " +
+           std::to_string(X.RefusedRequest) + ")";
+    X.Refused = false;
+    return true;
+}
+
 int ConnectionFd() { return X.Own ? ConnectionNumber(X.Own) : -1; }
 
 bool HasQueued() { return X.Own && XEventsQueued(X.Own, QueuedAlready) > 0; }
@@ -230,6 +307,11 @@ void FollowSize(SDL_Window* window)
     Display* display;
     Window w;
     if (!SdlWindowInfo(window, display, w))
+        return;
+    // Not on the root window: SDL takes the root's size change for a move of one of its own
+    // windows and asks where it went, of a window that has none (BadWindow). The own connection
+    // watches the root's size instead.
+    if (w == DefaultRootWindow(display))
         return;
     // Added to what SDL's connection selects already; the owner's selection stays as it was.
     XWindowAttributes a{};

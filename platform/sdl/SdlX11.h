@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 
 #include "platform/Types.h"
 
@@ -11,9 +12,10 @@
 // connection of its own; SDL's window is reached through SDL's window info.
 namespace SdlX11 {
 
-// Takes over the X error reports, passing on every error that is not about the watched window.
-// Called before SDL starts its video, so that SDL's own handler passes errors on to this one, and
-// puts it back (not Xlib's) when it shuts down and closes its connections.
+// Takes over the X error reports: none reaches Xlib's own handler, which would end the process.
+// Errors about the watched window, and any once it is gone, mean it went away; any other is kept
+// for Refusal. Called before SDL starts its video, so that SDL's own handler passes errors on to
+// this one, and puts it back (not Xlib's) when it shuts down and closes its connections.
 void TakeErrors();
 // Opens the connection to the display SDL uses. False when the display cannot be opened.
 bool Open();
@@ -24,6 +26,14 @@ bool IsOpen();
 // Returns its size. Throws EArgumentException when it is no window.
 TPoint WatchWindow(uint64_t id);
 uint64_t RootWindowId();
+
+// The largest screen the display can have (what XRandR allows, else the root window's size):
+// a window may be made larger, but no more of it can ever be seen. False when the server cannot
+// tell.
+bool LargestScreen(TPoint& size);
+// When the watched window is the root window, paints it with its own background again, over
+// what the program drew there.
+void ClearRoot();
 
 // The primary monitor's area as the X server has it now (not SDL's idea of it, which stays what
 // it was at start-up). False when the server cannot tell.
@@ -44,6 +54,11 @@ TNews Poll();
 int ConnectionFd();
 bool HasQueued();
 bool WindowGone();
+// Whether the watched window is gone, asking the server when nothing said so yet.
+bool WindowGoneNow();
+// An X error the program did not expect, as one line; false when there was none, or when it
+// came from work on a watched window that has gone away since (then WindowGone() says so).
+bool Refusal(std::string& what);
 
 // Waits until the X server has answered everything SDL asked of it, so errors about the watched
 // window arrive while they are still known to be harmless (after SDL let go of the window).

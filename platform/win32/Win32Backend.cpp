@@ -136,6 +136,18 @@ RECT PrimaryMonitor(bool workArea)
     return workArea ? info.rcWork : info.rcMonitor;
 }
 
+// Whether the program runs on the desktop the session shows, "Default". Another desktop (wine
+// shows one as a window of its own, with a frame to close it by) is no screen to be kept off.
+bool OnTheSessionsDesktop()
+{
+    wchar_t name[64] = L"";
+    DWORD needed = 0;
+    const HDESK desktop = GetThreadDesktop(GetCurrentThreadId());
+    if (!desktop || !GetUserObjectInformationW(desktop, UOI_NAME, name, sizeof name, &needed))
+        return true;
+    return lstrcmpiW(name, L"Default") == 0;
+}
+
 HWND ForeignWindow(uint64_t id)
 {
     HWND window = reinterpret_cast<HWND>(uintptr_t(id));
@@ -143,6 +155,15 @@ HWND ForeignWindow(uint64_t id)
         char text[80];
         std::snprintf(text, sizeof text, "%llu (0x%llx) is not a window", (unsigned long long)id,
                       (unsigned long long)id);
+        throw EArgumentException(text);
+    }
+    // The desktop itself is no window to draw inside: the picture would cover the screen, and
+    // nothing could end it but a kill. A preview's window is a control of the settings dialog.
+    if (window == GetShellWindow() || (window == GetDesktopWindow() && OnTheSessionsDesktop())) {
+        char text[120];
+        std::snprintf(text, sizeof text,
+                      "%llu (0x%llx) is the desktop window, not a window to draw in",
+                      (unsigned long long)id, (unsigned long long)id);
         throw EArgumentException(text);
     }
     return window;

@@ -225,8 +225,9 @@ namespace {
 
 TEST(FormCreation, AScreenTooLargeForMemoryFailsPlainly)
 {
-    // 2^20 x 2^20 pixels: four terabytes for the window alone.
-    EXPECT_THROW(THeadlessApp app(1 << 20, 1 << 20), EOutOfResources);
+    // 2^20 x 2^20 pixels: four terabytes for the window alone. Said as a lack of memory by its
+    // type, so that a caller need not read the message to tell.
+    EXPECT_THROW(THeadlessApp app(1 << 20, 1 << 20), EOutOfMemory);
     EXPECT_EQ(f, nullptr);
     THeadlessApp after;
     EXPECT_NE(f, nullptr);

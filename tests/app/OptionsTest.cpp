@@ -161,11 +161,11 @@ TEST(SaverCommandLine, BadArgumentsAreRefusedOnOneLine)
         {{"/p", "18446744073709551616"}, "is not a window handle"},
         {{"/c:x"}, "'x' is not a window handle"},
         {{"/c:0"}, "'0' is not a window handle"},
-        {{"/s:5"}, "/s:5 takes no window handle"},
-        {{"/s", "5"}, "unexpected argument '5' after /s"},
-        {{"/p", "5", "6"}, "unexpected argument '6' after /p"},
-        {{"/p:5", "6"}, "unexpected argument '6' after /p:5"},
-        {{"/c", "5", "/s"}, "unexpected argument '/s' after /c"},
+        {{"/s:5"}, "'/s:5' takes no window handle"},
+        {{"/s", "5"}, "unexpected argument '5' after '/s'"},
+        {{"/p", "5", "6"}, "unexpected argument '6' after '/p'"},
+        {{"/p:5", "6"}, "unexpected argument '6' after '/p:5'"},
+        {{"/c", "5", "/s"}, "unexpected argument '/s' after '/c'"},
     };
     for (const auto& c : cases) {
         try {
@@ -180,3 +180,60 @@ TEST(SaverCommandLine, BadArgumentsAreRefusedOnOneLine)
 }
 
 }  // namespace
+
+// Whatever the arguments hold, the line that refuses them is safe on a terminal and short:
+// control bytes come back escaped, and a long argument is cut.
+TEST(CommandLine, ArgumentsAreEchoedQuotedAndCut)
+{
+    const std::string huge = "--" + std::string(100000, 'x');
+    const std::string title = "\\x1b]0;owned\\x07";
+    const struct {
+        std::vector<std::string> Args;
+        const char* Env;
+        std::string Says;
+    } cases[] = {
+        {{"--x\x1b[31m"}, nullptr, "unknown option '--x\\x1b[31m'"},
+        {{"\x1b]0;owned\x07"}, nullptr, "unexpected argument '" + title + "'"},
+        {{"--window-id", "1\x9b" "2"}, nullptr, "'1\\x9b2' is not a window id"},
+        {{"--window-id=\r5"}, nullptr, "'\\x0d5' is not a window id"},
+        {{"--root"}, "\x1b[2J", "XSCREENSAVER_WINDOW: '\\x1b[2J' is not a window id"},
+        {{huge}, nullptr, "unknown option '--" + std::string(62, 'x') + "'... (100002 bytes)"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ParseCommandLine(c.Args, c.Env);
+            ADD_FAILURE() << "accepted: " << c.Says;
+        } catch (const EArgumentException& e) {
+            const std::string text = e.what();
+            EXPECT_NE(text.find(c.Says), std::string::npos) << text.substr(0, 200);
+            EXPECT_LT(text.size(), 200u) << c.Says;
+            for (const char ch : text)
+                EXPECT_FALSE((unsigned char)ch < 0x20 || ch == 0x7f) << text;
+        }
+    }
+}
+
+TEST(SaverCommandLine, ArgumentsAreEchoedQuotedAndCut)
+{
+    const struct {
+        std::vector<std::string> Args;
+        std::string Says;
+    } cases[] = {
+        {{"/x\x1b[31m"}, "unknown argument '/x\\x1b[31m'"},
+        {{"/p", "\x1b[2J"}, "'\\x1b[2J' is not a window handle"},
+        {{"/s:\x07"}, "'/s:\\x07' takes no window handle"},
+        {{"/c", "5", std::string(100000, 'y')}, "unexpected argument '" + std::string(64, 'y') + "'... (100000 bytes) after '/c'"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ParseSaverCommandLine(c.Args);
+            ADD_FAILURE() << "accepted: " << c.Says;
+        } catch (const EArgumentException& e) {
+            const std::string text = e.what();
+            EXPECT_NE(text.find(c.Says), std::string::npos) << text.substr(0, 200);
+            EXPECT_LT(text.size(), 200u) << c.Says;
+            for (const char ch : text)
+                EXPECT_FALSE((unsigned char)ch < 0x20 || ch == 0x7f) << text;
+        }
+    }
+}

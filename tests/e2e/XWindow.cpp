@@ -1,5 +1,6 @@
 // Makes a black window of a chosen size and place, as a screen-saver daemon would for its hacks,
-// for the end-to-end tests. Usage: x-window WIDTHxHEIGHT+X+Y
+// for the end-to-end tests. Usage: x-window WIDTHxHEIGHT+X+Y [input-only]
+// (input-only: an InputOnly window, which has no pixels, instead of a black InputOutput one).
 // Prints the window's id (0x...) on a line of its own once the window is mapped, then keeps it
 // until told otherwise: SIGUSR1 destroys the window (the program stays connected), SIGTERM or
 // SIGINT ends the program.
@@ -7,15 +8,18 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 int main(int argc, char** argv)
 {
     unsigned width = 0, height = 0;
     int x = 0, y = 0;
-    if (argc != 2 || std::sscanf(argv[1], "%ux%u+%d+%d", &width, &height, &x, &y) != 4 ||
-        width == 0 || height == 0) {
-        std::fprintf(stderr, "usage: x-window WIDTHxHEIGHT+X+Y\n");
+    const bool inputOnly = argc == 3 && std::strcmp(argv[2], "input-only") == 0;
+    if ((argc != 2 && !inputOnly) ||
+        std::sscanf(argv[1], "%ux%u+%d+%d", &width, &height, &x, &y) != 4 || width == 0 ||
+        height == 0) {
+        std::fprintf(stderr, "usage: x-window WIDTHxHEIGHT+X+Y [input-only]\n");
         return 2;
     }
     sigset_t wanted;
@@ -35,8 +39,11 @@ int main(int argc, char** argv)
     attributes.background_pixel = BlackPixel(display, screen);
     attributes.event_mask = StructureNotifyMask;
     const Window window =
-        XCreateWindow(display, RootWindow(display, screen), x, y, width, height, 0, CopyFromParent,
-                      InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+        inputOnly ? XCreateWindow(display, RootWindow(display, screen), x, y, width, height, 0, 0,
+                                  InputOnly, CopyFromParent, CWEventMask, &attributes)
+                  : XCreateWindow(display, RootWindow(display, screen), x, y, width, height, 0,
+                                  CopyFromParent, InputOutput, CopyFromParent,
+                                  CWBackPixel | CWEventMask, &attributes);
     XStoreName(display, window, "x-window");
     XMapWindow(display, window);
     for (XEvent e;;) {

@@ -104,10 +104,13 @@ measure_vm() {
     app_pid=
 }
 
-# Starts the window helper with WIDTHxHEIGHT+X+Y; sets helper_window to the id it prints.
+# Starts the window helper with WIDTHxHEIGHT+X+Y [input-only]; sets helper_window to the id it
+# prints.
 start_helper() {
     [ -x "${TESSARINE_X_WINDOW:-}" ] || fail "needs the x-window helper"
-    "$TESSARINE_X_WINDOW" "$1" >"$work/helper" 2>"$work/helper.err" &
+    # Emptied first: the helper's own redirection happens after this function goes on.
+    : >"$work/helper"
+    "$TESSARINE_X_WINDOW" "$@" >"$work/helper" 2>"$work/helper.err" &
     helper_pid=$!
     wait_until test -s "$work/helper" || fail "the helper made no window: $(cat "$work/helper.err")"
     helper_window=$(head -n1 "$work/helper")
@@ -350,6 +353,21 @@ no-display)
     [ "$code" = 1 ] || fail "exit $code without a display"
     grep -qi 'display' "$work/err.log" || fail "no clear message: $(cat "$work/err.log")"
     ;;
+nowhere-drivers)
+    # SDL's drivers that draw into memory only, with and without a display to fall back on:
+    # one line and exit 1, never a run nobody can see. No window and no box appears.
+    start_x
+    for driver in dummy offscreen; do
+        for display in "$DISPLAY" ""; do
+            DISPLAY=$display SDL_VIDEODRIVER=$driver timeout 20 "$program" >"$work/out.log" 2>"$work/err.log"
+            code=$?
+            [ "$code" = 1 ] || fail "SDL_VIDEODRIVER=$driver DISPLAY=$display: exit $code"
+            [ "$(wc -l <"$work/err.log")" = 1 ] && grep -q "^tessarine: SDL_VIDEODRIVER=$driver gives no display" "$work/err.log" ||
+                fail "SDL_VIDEODRIVER=$driver DISPLAY=$display said: $(cat "$work/err.log")"
+        done
+    done
+    xdotool search --name '^Tessarine$' >/dev/null 2>&1 && fail "a window was shown"
+    ;;
 depth8)
     # SDL has no window surface for an 8-bit screen: the program says why and fails, and its
     # window is never shown.
@@ -506,6 +524,130 @@ saver-gone)
     [ "$code" = 0 ] || fail "exit $code after the window went away"
     [ ! -s "$work/err.log" ] || fail "said: $(cat "$work/err.log")"
     ;;
+saver-gone-at-start)
+    # The window's owner destroys it while the program starts, at moments from before its first
+    # look at the window to after its first frame: the program ends quietly with 0, or says on
+    # one line that the window is not there or went away, with 2. No X error ever reaches
+    # Xlib's handler. The moments follow how fast the program starts on this machine now: how
+    # long it takes to find that a window id names nothing, which is when it first looks.
+    start_x 1024x768x24 -wr
+    t0=$(date +%s%N)
+    "$program" --window-id 0x1 2>/dev/null
+    looked=$((($(date +%s%N) - t0) / 1000000))
+    codes=
+    for step in $(seq 0 13); do
+        delay_ms=$((looked * 3 / 10 + step * (looked * 7 / 10 + 150) / 13))
+        [ "$delay_ms" -lt 0 ] && delay_ms=0
+        delay=$(printf '%d.%03d' $((delay_ms / 1000)) $((delay_ms % 1000)))
+        start_helper 640x480+360+260
+        [ -n "$helper_window" ] || fail "the helper printed no window id: $(cat "$work/helper.err")"
+        launch --window-id "$helper_window"
+        sleep "$delay"
+        kill -USR1 "$helper_pid"
+        wait_exit
+        case $code in
+        0) [ ! -s "$work/err.log" ] || fail "after ${delay} s: exit 0, but it said: $(cat "$work/err.log")" ;;
+        2) [ "$(wc -l <"$work/err.log")" = 1 ] && grep -qE "^tessarine: 0x[0-9a-f]+ \([0-9]+\) (is not a window|went away)" "$work/err.log" ||
+            fail "after ${delay} s: exit 2 with: $(cat "$work/err.log")" ;;
+        *) fail "after ${delay} s: exit $code: $(cat "$work/err.log")" ;;
+        esac
+        kill "$helper_pid" 2>/dev/null
+        wait "$helper_pid" 2>/dev/null
+        helper_pid=
+        codes+=" ${delay}:$code"
+    done
+    echo "a window id checked after $looked ms; delay:exit$codes"
+    ;;
+saver-input-only)
+    # An InputOnly window has no pixels to draw in: one line, exit 2, given either way.
+    start_x
+    start_helper 640x480+100+100 input-only
+    for way in window-id xscreensaver; do
+        if [ $way = window-id ]; then
+            launch --window-id "$helper_window"
+        else
+            XSCREENSAVER_WINDOW=$helper_window launch --root
+        fi
+        wait_exit
+        [ "$code" = 2 ] || fail "$way: exit $code: $(cat "$work/err.log")"
+        [ "$(wc -l <"$work/err.log")" = 1 ] && grep -q "^tessarine: $helper_window (.*) is an InputOnly window" "$work/err.log" ||
+            fail "$way said: $(cat "$work/err.log")"
+    done
+    ;;
+root-resolution)
+    # Drawn on the root window, named in any of three ways, the figure follows the root through
+    # changes of resolution; SIGTERM still ends it with 0 and nothing said.
+    start_xephyr 1024x768
+    root=$(xwininfo -root | awk '/Window id:/ {print $4}')
+    for way in root window-id xscreensaver; do
+        xrandr -s 1024x768 >/dev/null 2>&1 || fail "xrandr could not switch back to 1024x768"
+        case $way in
+        root) launch --root ;;
+        window-id) launch --window-id "$root" ;;
+        xscreensaver) XSCREENSAVER_WINDOW=$root launch --root ;;
+        esac
+        wait_for_figure
+        sizes=1280x1024
+        [ $way = root ] && sizes="1280x1024 800x600"
+        for size in $sizes; do
+            xrandr -s "$size" >/dev/null 2>&1 || fail "xrandr could not switch to $size"
+            wait_centred_in "$way$size" "$size+0+0"
+        done
+        kill -0 "$app_pid" 2>/dev/null || fail "$way: it ended: $(cat "$work/err.log")"
+        kill -TERM "$app_pid"
+        wait_exit
+        [ "$code" = 0 ] || fail "$way: exit $code: $(cat "$work/err.log")"
+        [ ! -s "$work/err.log" ] || fail "$way: it said: $(cat "$work/err.log")"
+    done
+    ;;
+root-cleared)
+    # When drawing on the root ends (SIGTERM, SIGINT), the root shows its background again.
+    start_x 1024x768x24 -wr
+    shot background
+    for sig in TERM INT; do
+        launch --root
+        wait_for_figure
+        kill -"$sig" "$app_pid"
+        wait_exit
+        [ "$code" = 0 ] || fail "SIG$sig: exit $code: $(cat "$work/err.log")"
+        shot after
+        left=$(differing background after)
+        [ "$left" = 0 ] || fail "SIG$sig: $left pixels of the last frame stay on the root"
+    done
+    ;;
+memory-follows-size)
+    # Its own window made as large as the screen can be, then small: the resident memory follows
+    # the size down. Made far larger than any screen the display can have: no memory is taken
+    # for the part nobody could see.
+    start_x 4096x3072x24
+    start_app --window
+    window=$(head -n1 "$work/window")
+    wait_for_figure
+    rss() { awk '/^VmRSS/ {print $2}' "/proc/$app_pid/status"; }
+    # Waits up to ten seconds for the resident size to satisfy the test; says what it was.
+    rss_until() {
+        for _ in $(seq 100); do
+            now=$(rss)
+            [ "$now" "$@" ] && return 0
+            sleep 0.1
+        done
+        return 1
+    }
+    small=$(rss)
+    xdotool windowsize "$window" 4096 3072
+    # Two screen-sized images (the window's, shared with the server, and the back buffer): 48 MiB
+    # each once drawn.
+    rss_until -gt $((small + 60000)) || fail "never grew for 4096x3072: $now kB (from $small kB)"
+    large=$now
+    xdotool windowsize "$window" 800 600
+    rss_until -lt $((small + 40000)) || fail "still $now kB at 800x600 (from $small kB, $large kB at 4096x3072)"
+    xdotool windowsize "$window" 20000 20000
+    sleep 1
+    kill -0 "$app_pid" 2>/dev/null || fail "it ended at 20000x20000: $(cat "$work/err.log")"
+    rss_until -lt $((large + 40000)) || fail "$now kB at 20000x20000 (the screen's most is $large kB)"
+    xdotool windowsize "$window" 800 600
+    rss_until -lt $((small + 40000)) || fail "still $now kB at 800x600 after 20000x20000"
+    ;;
 saver-own-window)
     # A window of its own to try the screen saver in: ordinary size, input ignored, closed by
     # the window manager with 0.
@@ -525,6 +667,34 @@ saver-own-window)
     "$TESSARINE_WM_CLOSE" "$window" || fail "could not send the close request"
     wait_exit
     [ "$code" = 0 ] || fail "window-manager close: exit $code"
+    ;;
+saver-sleep-root|saver-sleep-window-id|saver-sleep-window)
+    # A screen saver lets the display sleep: for 45 s of drawing, the X server's idle time (what
+    # its own blanking and the DPMS power-down count from) only grows. Nothing here sends input.
+    command -v xprintidle >/dev/null || fail "needs xprintidle"
+    start_x
+    case $case_name in
+    saver-sleep-root) launch --root ;;
+    saver-sleep-window-id)
+        start_helper 640x480+100+100
+        launch --window-id "$helper_window"
+        ;;
+    saver-sleep-window) launch --window ;;
+    esac
+    wait_for_figure
+    started=$(now_ms)
+    last=0
+    while [ $(($(now_ms) - started)) -lt 45000 ]; do
+        kill -0 "$app_pid" 2>/dev/null || fail "the program ended: $(cat "$work/err.log")"
+        idle=$(xprintidle) || fail "xprintidle failed"
+        [ "$idle" -ge "$last" ] ||
+            fail "the idle time went back from $last ms to $idle ms, $((($(now_ms) - started) / 1000)) s in"
+        last=$idle
+        sleep 1
+    done
+    [ "$last" -ge 40000 ] || fail "the idle time is $last ms after 45 s of drawing"
+    expect_moving
+    echo "idle time after 45 s: $last ms"
     ;;
 saver-bad-arguments)
     # Mistakes in the arguments: one line on standard error and exit 2, before any window.

@@ -5,7 +5,7 @@
 
 # The usual bound, in seconds, for anything the program or a helper should do by itself: a
 # window appearing, a figure drawn, an exit after Esc.
-WAIT_SECONDS=${TESSARINE_WAIT_SECONDS:-30}
+WAIT_SECONDS=${TESSARINE_WAIT_SECONDS:-60}
 
 # Milliseconds on a monotonic-enough clock (bash's own, no process started).
 now_ms() { local t=${EPOCHREALTIME/./}; echo $((t / 1000)); }

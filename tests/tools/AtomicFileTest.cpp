@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -128,6 +129,7 @@ TEST_F(AtomicFile, RefusesWhatCannotHoldAFile)
         const char* Why;
     } cases[] = {
         {At("folder"), "Is a directory"},
+        {"/proc/self/status", "not a regular file"},
         {At("no-such-folder/x.png"), "No such file or directory"},
         {"", "the file name is empty"},
         {At("nul") + std::string(1, '\0') + ".png", "a file name cannot hold a NUL byte"},
@@ -136,6 +138,35 @@ TEST_F(AtomicFile, RefusesWhatCannotHoldAFile)
         EXPECT_NE(Write(c.Path, "png").find(c.Why), std::string::npos) << c.Path;
     EXPECT_EQ(Names(), (std::set<std::string>{"folder"}));
     EXPECT_TRUE(fs::is_empty(At("folder")));
+}
+
+// A signal that ends the program half-way through a file takes the temporary file with it; the
+// path keeps what it held.
+TEST_F(AtomicFile, ASignalThatEndsTheProgramMidWriteRemovesTheTemporaryFile)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Put("kept.png", "before");
+    for (const int signal : {SIGINT, SIGHUP, SIGTERM}) {
+        for (const std::string name : {"kept.png", "new.png"}) {
+            EXPECT_EXIT(
+                {
+                    // As a program started in the foreground, where none of them is ignored.
+                    std::signal(signal, SIG_DFL);
+                    TAtomicFile file;
+                    if (!file.Open(At(name)).empty())
+                        std::_Exit(3);
+                    const std::string half(1 << 20, 'x');
+                    std::fwrite(half.data(), 1, half.size(), file.Stream());
+                    std::fflush(file.Stream());
+                    std::raise(signal);
+                    std::_Exit(4);
+                },
+                ::testing::KilledBySignal(signal), "")
+                << "signal " << signal << ", " << name;
+            EXPECT_EQ(Names(), (std::set<std::string>{"kept.png"})) << "signal " << signal << ", " << name;
+            EXPECT_EQ(Read("kept.png"), "before");
+        }
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/HeadlessApp.h"
+#include "support/PngReader.h"
 #include "tools/replay/Png.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "render/Projection.h"
 #include "support/FileSizeLimit.h"
 #include "support/HeadlessApp.h"
+#include "support/PngReader.h"
 #include "tools/replay/Png.h"
 #include "tools/replay/Replay.h"
 

@@ -12,10 +12,13 @@
 //   poke.exe desktop           keeps wine's desktop process on the display: makes a hidden
 //                              top-level window, prints "ready" and serves it until killed; exits
 //                              1 when the window is refused (the desktop process is not up yet)
+//   poke.exe desktop-handles   prints the desktop window's handle, and the shell's desktop
+//                              window's (0 when there is none), in decimal; needs no program
 //
 // Exits 0 on success, 1 when the window is missing or a call fails, 2 on a usage error.
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,10 +59,15 @@ int main(int argc, char** argv)
 {
     if (argc != 2 && !(argc == 4 && std::strcmp(argv[1], "press") == 0)) {
         std::fprintf(stderr, "usage: poke.exe close|quit|endsession|cancelsession|displaychange|"
-                             "rect|desktop|press X Y\n");
+                             "rect|desktop|desktop-handles|press X Y\n");
         return 2;
     }
     const char* what = argv[1];
+    if (std::strcmp(what, "desktop-handles") == 0) {
+        std::printf("%llu %llu\n", (unsigned long long)(uintptr_t)GetDesktopWindow(),
+                    (unsigned long long)(uintptr_t)GetShellWindow());
+        return 0;
+    }
     if (std::strcmp(what, "desktop") == 0) {
         // Wine starts its desktop process for the first window made on a display and waits only
         // ten seconds for it; on a busy machine it is not up by then and the window is refused.

@@ -350,6 +350,15 @@ saver-bad-arguments)
     expect_box 2 "'12ab' is not a window handle" /p 12ab
     expect_box 2 "'0' is not a window handle" /p:0
     expect_box 2 "123456 (0x1e240) is not a window" /p 123456
+    # The desktop, and the shell's desktop window when there is one: no picture goes inside.
+    # A window of another program stays up meanwhile: wine makes a new desktop window, with
+    # another handle, once the last program with a window has ended.
+    start_preview_host
+    for handle in $(poke desktop-handles); do
+        [ "$handle" = 0 ] && continue
+        expect_box 2 "$handle ($(printf '0x%x' "$handle")) is the desktop window, not a window to draw in" \
+            /p "$handle"
+    done
     ;;
 window)
     start_x

@@ -60,8 +60,8 @@ setup)
         fi
         return 1
     }
-    wait_for $((4 * WAIT_SECONDS)) desktop_ready || {
-        echo "wine's desktop process did not come up within $((4 * WAIT_SECONDS)) s:" >&2
+    wait_for $((3 * WAIT_SECONDS)) desktop_ready || {
+        echo "wine's desktop process did not come up within $((3 * WAIT_SECONDS)) s:" >&2
         cat "$dir/desktop.log" >&2
         "$wineserver" -k; kill "$(cat "$dir/xvfb.pid")"; rm -rf "$dir"
         exit 1

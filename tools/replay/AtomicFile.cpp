@@ -3,6 +3,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sys/vfs.h>
+#endif
+#ifndef _WIN32
+#include <csignal>
+#endif
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
@@ -15,6 +21,77 @@
 namespace {
 
 std::string Reason(int error) { return std::strerror(error); }
+
+#ifndef _WIN32
+// The temporary file being written, for the handler of the signals that end a program from
+// outside (Ctrl-C, a closed terminal, kill): the handler may neither allocate nor lock, so the
+// name waits in a fixed buffer, and the flag says it is complete. One file at a time: the tool
+// writes one PNG after another.
+const int EndingSignals[] = {SIGINT, SIGHUP, SIGTERM};
+char PendingName[4096];
+volatile sig_atomic_t Pending = 0;
+
+void RemovePendingAndEnd(int signal)
+{
+    if (Pending)
+        ::unlink(PendingName);
+    // Ends as the signal would have: the caller sees the signal, not an exit code.
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+// Installs the handler once, for each signal that would end the program: one that is ignored
+// (nohup, a background job) or already handled stays as it was.
+void HandleEndingSignals()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    for (const int signal : EndingSignals) {
+        struct sigaction now;
+        if (::sigaction(signal, nullptr, &now) != 0 || now.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction handler = {};
+        handler.sa_handler = &RemovePendingAndEnd;
+        sigemptyset(&handler.sa_mask);
+        ::sigaction(signal, &handler, nullptr);
+    }
+}
+
+// Holds the ending signals back while a temporary file is created and named for the handler,
+// so that none can come between the two.
+class TEndingSignalsHeld {
+public:
+    TEndingSignalsHeld()
+    {
+        sigset_t set;
+        sigemptyset(&set);
+        for (const int signal : EndingSignals)
+            sigaddset(&set, signal);
+        ::sigprocmask(SIG_BLOCK, &set, &Before);
+    }
+    ~TEndingSignalsHeld() { ::sigprocmask(SIG_SETMASK, &Before, nullptr); }
+
+private:
+    sigset_t Before;
+};
+
+void SetPending(const std::string& name)
+{
+    if (name.size() >= sizeof PendingName)
+        return;  // longer than any path the system takes: mkostemp has failed already
+    std::memcpy(PendingName, name.c_str(), name.size() + 1);
+    Pending = 1;
+}
+#endif
+
+void ClearPending()
+{
+#ifndef _WIN32
+    Pending = 0;
+#endif
+}
 
 }  // namespace
 
@@ -30,10 +107,46 @@ void TAtomicFile::Discard()
     Fd = -1;
     if (!Temporary.empty())
         ::unlink(Temporary.c_str());
+    // Only now: a signal in between would remove a name that is gone already, which is harmless.
+    ClearPending();
     Temporary.clear();
 }
 
 #ifndef _WIN32
+namespace {
+
+// Files of /proc, /sys and their kind look like regular files, but no file can be created beside
+// them and their content is the kernel's to make.
+bool MadeByTheKernel(const std::string& path)
+{
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    struct statfs fs;
+    if (::statfs(path.c_str(), &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x9fa0:      // proc
+    case 0x62656572:  // sysfs
+    case 0x27e0eb:    // cgroup
+    case 0x63677270:  // cgroup2
+    case 0x64626720:  // debugfs
+    case 0x74726163:  // tracefs
+    case 0x73636673:  // securityfs
+    case 0x62656570:  // configfs
+    case 0xcafe4a11:  // bpf
+    case 0x6165676c:  // pstore
+    case 0xde5e81e4:  // efivarfs
+        return true;
+    default:
+        return false;
+    }
+#else
+    (void)path;
+    return false;
+#endif
+}
+
+}  // namespace
+
 ssize_t TAtomicFile::WriteAll(void* self, const char* data, size_t size)
 {
     auto& file = *static_cast<TAtomicFile*>(self);
@@ -89,8 +202,11 @@ std::string TAtomicFile::Open(const std::string& path)
         if (::stat(target.c_str(), &st) != 0)
             return Reason(errno);
     }
-    if (S_ISREG(st.st_mode))
+    if (S_ISREG(st.st_mode)) {
+        if (MadeByTheKernel(target))
+            return "it is not a regular file but one the kernel makes (in /proc, /sys or the like)";
         return OpenBeside(target, &st);
+    }
     if (S_ISDIR(st.st_mode))
         return Reason(EISDIR);
     if (S_ISBLK(st.st_mode))
@@ -112,7 +228,14 @@ std::string TAtomicFile::OpenBeside(const std::string& target, const struct stat
     const size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     std::string temporary = folder + ".tessarine-replay-XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    HandleEndingSignals();
+    int fd;
+    {
+        const TEndingSignalsHeld held;
+        fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+        if (fd >= 0)
+            SetPending(temporary);
+    }
     if (fd < 0) {
         const int error = errno;
         return "cannot create a file in '" + (folder.empty() ? std::string(".") : folder) + "': " +
@@ -160,6 +283,7 @@ std::string TAtomicFile::Commit()
         Discard();
         return Reason(error);
     }
+    ClearPending();
     Temporary.clear();
     return "";
 }

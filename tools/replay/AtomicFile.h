@@ -13,6 +13,9 @@ struct stat;
 //   symbolic link is followed, as the shell's '>' does, and stays a link.
 // - A character device or a FIFO is written in place (there is nothing to rename over it).
 // - A directory or a block device is refused.
+// - A file the kernel makes (in /proc, /sys) is refused, as not a regular file.
+// - The temporary file is removed when SIGINT, SIGHUP or SIGTERM ends the program while it is
+//   written (unless the program ignores or handles the signal itself).
 // The first failed write's reason is kept, however the writer treats the failure.
 class TAtomicFile {
 public:

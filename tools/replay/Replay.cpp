@@ -1,6 +1,7 @@
 #include "tools/replay/Replay.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #ifndef O_CLOEXEC
 #define O_CLOEXEC 0  // Windows: descriptors are not inherited by programs it starts anyway
 #endif
@@ -18,6 +19,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/Quote.h"
 #include "app/SaverSettings.h"
 #include "app/Unit1.h"
 #include "gfx/SysUtils.h"
@@ -25,7 +27,6 @@
 #include "tools/replay/Dump.h"
 #include "tools/replay/FdStream.h"
 #include "tools/replay/Png.h"
-#include "tools/replay/Quote.h"
 
 namespace {
 
@@ -146,10 +147,9 @@ public:
             ApplySaverSettings(*f, Saver);
         } catch (const std::bad_alloc&) {
             throw TScriptError{"not enough memory for a " + size + " screen"};
+        } catch (const EOutOfMemory&) {
+            throw TScriptError{"not enough memory for a " + size + " screen"};
         } catch (const EOutOfResources& e) {
-            // The headless platform runs out of nothing but memory; anything else is named.
-            if (e.Message().rfind("not enough memory", 0) == 0)
-                throw TScriptError{"not enough memory for a " + size + " screen"};
             throw TScriptError{"cannot start the program on a " + size + " screen: " + e.Message()};
         }
     }
@@ -376,7 +376,12 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
     if (path) {
         const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_BINARY);
         if (fd < 0) {
-            const int error = errno;
+            int error = errno;
+            // Windows refuses to open a folder as a file with "Permission denied"; the true
+            // reason is that it is a folder.
+            struct stat st;
+            if (error == EACCES && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode))
+                error = EISDIR;
             err << "tessarine-replay: cannot read " << quoted << ": "
                 << std::generic_category().message(error) << '\n';
             return 2;

@@ -1,4 +1,4 @@
-#include "tools/replay/Quote.h"
+#include "app/Quote.h"
 
 #include <cstdio>
 

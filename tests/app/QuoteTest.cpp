@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tools/replay/Quote.h"
+#include "app/Quote.h"
 
 namespace {
 
