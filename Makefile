@@ -1,8 +1,8 @@
 # The two commands of the README:
 #   make run    builds and starts Tessarine
 #   make test   builds everything and runs every test (unit, end-to-end, sanitized, fuzz smoke,
-#               the browser page in Chromium, the Windows build under wine, and the cross
-#               builds' replays against native)
+#               the browser page in Chromium, Firefox and WebKitGTK, the Windows build under
+#               wine, and the cross builds' replays against native)
 # and a few more: make bench, make cpu, make fuzz, make soak, make check-trig, make arm64,
 # make wasm, make install PREFIX=..., make windows (the Windows programs in build/windows),
 # make web (the browser page in build/web) and make serve
@@ -29,7 +29,7 @@ WINBUILD := build/windows
 # another source does not look by itself.
 export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
 
-.PHONY: run test build windows bootstrap bootstrap-test bootstrap-web bootstrap-windows web serve \
+.PHONY: run test build windows bootstrap bootstrap-test bootstrap-web bootstrap-web-test bootstrap-windows web serve \
         web-test-deps asan fuzz-smoke fuzz soak bench cpu install clean \
         bootstrap-cross soft arm64 wasm cross check-trig
 
@@ -45,6 +45,9 @@ bootstrap-windows:
 
 bootstrap-web:
 	@scripts/bootstrap.sh web
+
+bootstrap-web-test:
+	@scripts/bootstrap.sh web web-test
 
 bootstrap-cross:
 	@scripts/bootstrap.sh run test cross
@@ -150,17 +153,19 @@ web: bootstrap-web $(WEBBUILD)/Makefile
 serve: web
 	node web/serve.mjs $(WEBPAGE) $(PORT)
 
-# puppeteer-core, exactly as locked; it downloads no browser (the tests drive Debian's chromium).
-tests/web/node_modules/.package-lock.json: tests/web/package.json tests/web/package-lock.json | bootstrap-web
+# puppeteer-core, exactly as locked; it downloads no browser (the tests drive Debian's chromium,
+# firefox-esr and WebKitWebDriver).
+tests/web/node_modules/.package-lock.json: tests/web/package.json tests/web/package-lock.json | bootstrap-web-test
 	cd tests/web && npm ci --no-audit --no-fund
 
-web-test-deps: tests/web/node_modules/.package-lock.json
+web-test-deps: bootstrap-web-test tests/web/node_modules/.package-lock.json
 
 # What the running program costs: CPU share of the program and of its X server (Xvfb) over
 # CPU_SECONDS at 1920x1080 and 3840x2160, the pointer off the centre. Not part of `make test`.
 CPU_SECONDS ?= 10
 cpu: build
-	FLOOR=$(BUILD)/tools/tessarine-cpu-floor scripts/cpu.sh $(BUILD)/app/tessarine $(CPU_SECONDS)
+	FLOOR=$(BUILD)/tools/tessarine-cpu-floor WL_POINTER=$(BUILD)/tests/wl-pointer \
+	    scripts/cpu.sh $(BUILD)/app/tessarine $(CPU_SECONDS)
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

@@ -77,6 +77,11 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, const char* 
         } else if (Is(arg, "window")) {
             ++modes;
             result.Host.Window = THostWindow::OwnWindow;
+        } else if (Is(arg, "background")) {
+            ++modes;
+            result.Host.Background = true;
+        } else if (Is(arg, "x11")) {
+            result.X11 = true;
         } else if (Is(arg, "speed") || arg.rfind("--speed=", 0) == 0) {
             speedGiven = true;
             if (arg[1] == '-' && arg.size() > 7 && arg[7] == '=')
@@ -92,7 +97,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, const char* 
         }
     }
     if (modes > 1)
-        throw EArgumentException("--root, --window-id and --window exclude each other");
+        throw EArgumentException("--root, --window-id, --window and --background exclude each other");
     // The desktop animation is steered by hand and has no settings.
     if (speedGiven && modes == 0 && !result.Help)
         throw EArgumentException("--speed is for the screen-saver modes (--root, --window-id, --window)");
@@ -175,7 +180,8 @@ TSaverCommandLine ParseSaverCommandLine(const std::vector<std::string>& args)
 
 const char* UsageText()
 {
-    return "Usage: tessarine [--root | --window-id ID | --window] [--speed N] | --help\n"
+    return "Usage: tessarine [--root | --window-id ID | --window | --background] [--speed N]\n"
+           "                 [--x11] | --help\n"
            "\n"
            "Without options: a ring of cubes spinning full screen; the mouse steers it, Esc quits.\n"
            "\n"
@@ -187,6 +193,9 @@ const char* UsageText()
            "  --speed N       the spin a tick, in percent of the full 18 degrees: 1 (a slow\n"
            "                  drift, a turn in 20 seconds) to 100 (the default, five turns a\n"
            "                  second)\n"
+           "  --background    on Wayland, the desktop's animated background on every output,\n"
+           "                  beneath every window (needs the compositor's layer shell)\n"
+           "  --x11           use X11 even on a Wayland desktop (as TESSARINE_HOST=x11 does)\n"
            "  --help          print this help and exit\n"
            "\n"
            "Exit status: 0 when it was closed, 1 when it failed, 2 for bad arguments.\n";

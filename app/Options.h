@@ -10,6 +10,8 @@
 // animation; the screen-saver modes follow the conventions of xscreensaver's hacks.
 struct TCommandLine {
     bool Help = false;
+    // Run on X11 even where a Wayland compositor is named (--x11).
+    bool X11 = false;
     THostSettings Host;
     // Read only in the screen-saver modes; --speed without one of them is refused.
     TSaverSettings Saver;

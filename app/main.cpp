@@ -5,17 +5,38 @@
 
 #include "app/Options.h"
 #include "app/Run.h"
+#ifdef TESSARINE_WAYLAND
+#include <cstring>
+
+#include "platform/wayland/WaylandBackend.h"
+#endif
 
 namespace {
 
-// The one place a program chooses the host it runs on.
-const TBackend& ChooseHost(const TCommandLine&)
+// The one place the program chooses its host: the native Wayland host on a Wayland desktop
+// (WAYLAND_DISPLAY set), unless --x11 or TESSARINE_HOST=x11 asks for X11 or the mode is an X11
+// one (a window another program hands over); else the SDL host on X11 (the Windows host on
+// Windows, the page's in a browser). Throws EArgumentException for a mode the chosen host does
+// not have.
+const TBackend& ChooseHost(const TCommandLine& options)
 {
 #if defined(_WIN32)
+    (void)options;
     return Win32Backend;
 #elif defined(__EMSCRIPTEN__)
+    (void)options;
     return WebBackend;
 #else
+#ifdef TESSARINE_WAYLAND
+    const char* host = std::getenv("TESSARINE_HOST");
+    const bool x11 = options.X11 || (host && std::strcmp(host, "x11") == 0);
+    if (!x11 && options.Host.Window != THostWindow::Foreign && WaylandAvailable())
+        return WaylandBackend;
+    // SDL's own Wayland driver would be the expensive way to the same compositor.
+    setenv("SDL_VIDEODRIVER", "x11", 0);
+#endif
+    if (options.Host.Background)
+        throw EArgumentException("--background needs a Wayland compositor with the layer shell");
     return SdlBackend;
 #endif
 }
@@ -36,7 +57,14 @@ int main(int argc, char** argv)
         std::fputs(UsageText(), stdout);
         return 0;
     }
+    const TBackend* host = nullptr;
+    try {
+        host = &ChooseHost(options);
+    } catch (const EArgumentException& e) {
+        ReportError(e.what());
+        return 2;
+    }
     // The window the arguments named is not there: a usage error, said on one line.
-    return RunProgram(ChooseHost(options), options.Host, options.Saver,
+    return RunProgram(*host, options.Host, options.Saver,
                       [](const EArgumentException& e) { ReportError(e.what()); });
 }

@@ -66,6 +66,15 @@ public:
     // buffer is resized). The pixels are copied over, so nothing shown changes; the buffer's own
     // memory is freed. Allocates nothing.
     void Lend(uint32_t* pixels);
+    // For a host that keeps several images of the window and sends one while the next is drawn
+    // (Wayland's buffers, which the compositor reads until it releases them): the buffer moves
+    // from its lent image to another one the host has already brought up to the same pixels.
+    // Nothing is copied; must be lent already.
+    void LendInstead(uint32_t* pixels)
+    {
+        if (LentValue)
+            Base = pixels;
+    }
     // The host takes its image back: the pixels move to memory of the buffer's own. When that
     // memory cannot be had the buffer becomes empty (0 x 0) instead; nothing is raised.
     void Unlend() noexcept;

@@ -61,3 +61,4 @@ extern const TBackend HeadlessBackend;
 extern const TBackend SdlBackend;
 extern const TBackend Win32Backend;
 extern const TBackend WebBackend;
+extern const TBackend WaylandBackend;

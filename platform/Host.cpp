@@ -73,6 +73,7 @@ THostBehaviour ResolveHostSettings(const THostSettings& settings, const THostFea
     // Nobody could answer a box in a window whose owner holds keyboard and mouse.
     b.MessageBoxes = !(settings.Window == THostWindow::Foreign && features.ForeignOwnerGrabsInput);
     b.KeepDisplayAwake = KeepsDisplayAwake(settings);
+    b.Background = settings.Background;
     return b;
 }
 

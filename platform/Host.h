@@ -37,6 +37,9 @@ struct THostSettings {
     // the window. 0: the window is the screen, pixel for pixel. (The Windows host honours it;
     // no mode of the other hosts asks for it.)
     int FitExtent = 0;
+    // The desktop's background (Wayland's layer shell): one figure on every output, no input,
+    // never keeping the outputs awake.
+    bool Background = false;
 };
 
 // Whether the host holds off the system's screen saver and display power-down while the
@@ -96,6 +99,8 @@ struct THostBehaviour {
     bool MessageBoxes = true;
     // A preview: the screen is FittedScreenSize of the client area for this extent (0: none).
     int FitExtent = 0;
+    // The desktop's background, behind every window (where the host can).
+    bool Background = false;
     // The display's own screen saver and power saving are held off while the program runs
     // (see KeepsDisplayAwake).
     bool KeepDisplayAwake = true;

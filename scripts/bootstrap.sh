@@ -7,18 +7,26 @@
 set -euo pipefail
 
 declare -A groups=(
-    # Building and running the program.
-    [run]="cmake make g++ pkg-config libsdl2-dev libx11-dev libxrandr-dev"
+    # Building and running the program: SDL and Xlib for X11, libwayland and libxkbcommon (and
+    # the protocols' descriptions, turned into C by wayland-scanner) for the native Wayland host.
+    [run]="cmake make g++ pkg-config libsdl2-dev libx11-dev libxrandr-dev libwayland-dev
+           libxkbcommon-dev wayland-protocols"
     # The native test suite: unit, end-to-end under Xvfb (Xephyr for resolution changes, the
     # xscreensaver daemon for the screen-saver mode), sanitizers, fuzzing, benchmarks. The core
     # X fonts are for SDL's message box, which cannot open on a server with only its built-in
-    # font; Xvfb merely recommends them, and recommends are not installed here.
+    # font; Xvfb merely recommends them, and recommends are not installed here. The Wayland tests
+    # run a headless sway, screenshot it with grim and type with wtype, and weston as a compositor
+    # without the layer shell.
     [test]="libgtest-dev libbenchmark-dev libmpfr-dev libx11-dev xvfb xauth xfonts-base xdotool
             x11-apps x11-utils x11-xserver-utils xserver-xephyr xscreensaver imagemagick procps clang
-            libclang-rt-14-dev desktop-file-utils xprintidle"
-    # The browser page and its tests: the WebAssembly toolchain and the browser the tests drive.
-    # Node.js and npm are checked by their commands below, as they may come from elsewhere.
-    [web]="emscripten chromium"
+            libclang-rt-14-dev desktop-file-utils xprintidle
+            sway grim wtype weston"
+    # The browser page: the WebAssembly toolchain. Node.js and npm are checked by their commands
+    # below, as they may come from elsewhere.
+    [web]="emscripten"
+    # The page's tests: the three browser engines they drive (Chromium and Firefox ESR through
+    # puppeteer-core, WebKitGTK's MiniBrowser through WebKitWebDriver, in Xvfb).
+    [web-test]="chromium firefox-esr webkit2gtk-driver xvfb xauth"
     # The Windows programs: the mingw-w64 cross compiler, and wine to test them (the 64-bit
     # loader comes with wine64).
     [windows]="cmake make g++-mingw-w64-x86-64 wine wine64"
@@ -49,7 +57,7 @@ done
 # A node (and npm) from another source serves as well as Debian's; Debian's packages would
 # conflict with it, so they are asked for only when there is none.
 for group in "$@"; do
-    if [ "$group" = web ]; then
+    if [ "$group" = web ] || [ "$group" = web-test ]; then
         command -v node >/dev/null 2>&1 || missing+=(nodejs)
         command -v npm >/dev/null 2>&1 || missing+=(npm)
     fi

@@ -12,6 +12,11 @@
 # With FLOOR=PATH-TO-tessarine-cpu-floor, each size is also measured with that program in the
 # program's place: a bare 100 Hz loop that writes and sends a square of about the figure's
 # pixels, which is what any animation of this kind costs on this machine and X server.
+#
+# With WL_POINTER=PATH-TO-wl-pointer (the tests' virtual pointer) and sway installed, the program
+# is also measured on its native Wayland host in a headless sway at 1920x1080 (pixman renderer,
+# run as nobody when run as root, as sway refuses root), program and compositor, the pointer off
+# the centre likewise: the Wayland figure to set beside the X11 one of the same run.
 set -euo pipefail
 
 program=$1
@@ -28,8 +33,10 @@ done
 work=$(mktemp -d)
 xvfb_pid=
 app_pid=
+pointer_pid=
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    [ -n "$pointer_pid" ] && { kill "$pointer_pid" 2>/dev/null || true; }
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null || true
     rm -rf "$work"
@@ -61,27 +68,29 @@ stop_all() {
     rm -f "$work/display"
 }
 
-# Prints the shares of the process app_pid and of the X server over the measuring time.
+# Prints the shares of the process app_pid and of the X server (or compositor, xvfb_pid) over
+# the measuring time.
 shares() {
-    local label=$1 a0 x0 s0 t0 a1 x1 s1 t1
+    local label=$1 server=${2:-X server} a0 x0 s0 t0 a1 x1 s1 t1
     a0=$(cpu_ns "$app_pid"); x0=$(cpu_ns "$xvfb_pid"); s0=$(switches "$app_pid"); t0=$(now_ns)
     sleep "$seconds"
     a1=$(cpu_ns "$app_pid"); x1=$(cpu_ns "$xvfb_pid"); s1=$(switches "$app_pid"); t1=$(now_ns)
     kill -0 "$app_pid" 2>/dev/null || { echo "cpu: $label ended early: $(cat "$work/err.log")" >&2; exit 1; }
 
     awk -v a=$((a1 - a0)) -v x=$((x1 - x0)) -v s=$((s1 - s0)) -v ns=$((t1 - t0)) \
-        -v label="$label" 'BEGIN {
+        -v label="$label" -v server="$server" 'BEGIN {
             wall = ns / 1e9
             pa = 100 * a / 1e9 / wall; px = 100 * x / 1e9 / wall
-            printf "%-18s program %5.2f%%  X server %5.2f%%  together %5.2f%% of one core" \
-                   "  (%.0f context switches/s)\n", label, pa, px, pa + px, s / wall
+            printf "%-18s program %5.2f%%  %s %5.2f%%  together %5.2f%% of one core" \
+                   "  (%.0f context switches/s)\n", label, pa, server, px, pa + px, s / wall
         }'
 }
 
 measure() {
     local size=$1 w=${1%x*} h=${1#*x}
     start_xvfb "$size"
-    "$program" >"$work/out.log" 2>"$work/err.log" &
+    # X11 even when this runs on a Wayland desktop.
+    env -u WAYLAND_DISPLAY "$program" >"$work/out.log" 2>"$work/err.log" &
     app_pid=$!
     timeout 10 xdotool search --sync --name '^Tessarine$' >/dev/null 2>&1 ||
         { echo "cpu: no window appeared: $(cat "$work/err.log")" >&2; exit 1; }
@@ -108,3 +117,47 @@ echo "CPU share over ${seconds} s, pointer off the centre:"
 for size in "${sizes[@]}"; do
     measure "$size"
 done
+
+# The same on the native Wayland host: a headless sway of its own at 1920x1080.
+measure_wayland() {
+    local w=1920 h=1080 as_user display
+    mkdir -m 700 "$work/run"
+    mkdir -m 755 "$work/home"
+    chmod 755 "$work"
+    as_user=(env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work/home" XDG_RUNTIME_DIR="$work/run")
+    if [ "$(id -u)" = 0 ]; then
+        chown 65534:65534 "$work/run" "$work/home"
+        as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups "${as_user[@]}")
+    fi
+    printf 'output HEADLESS-1 mode %dx%d\nseat * hide_cursor 100\n' "$w" "$h" >"$work/sway.config"
+    "${as_user[@]}" WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+        sway -c "$work/sway.config" >"$work/sway.log" 2>&1 &
+    xvfb_pid=$!
+    display=
+    for _ in $(seq 100); do
+        display=$(ls "$work/run" 2>/dev/null | grep '^wayland-[0-9]*$' | head -n1 || true)
+        [ -n "$display" ] && break
+        sleep 0.1
+    done
+    [ -n "$display" ] || { echo "cpu: sway did not start: $(tail -3 "$work/sway.log")" >&2; exit 1; }
+    as_user+=(WAYLAND_DISPLAY="$display")
+    mkfifo "$work/pointer.in"
+    "${as_user[@]}" "$WL_POINTER" "$w" "$h" <"$work/pointer.in" >"$work/pointer.out" 2>&1 &
+    pointer_pid=$!
+    exec 7>"$work/pointer.in"
+    "${as_user[@]}" "$program" >"$work/out.log" 2>"$work/err.log" 7>&- &
+    app_pid=$!
+    sleep 1
+    echo "move $((w / 2)) $((h / 2))" >&7
+    echo "move $((w * 11 / 16)) $((h / 3))" >&7
+    sleep 1
+    shares "${w}x${h} Wayland" "sway"
+    # The pointer ends with its input.
+    exec 7>&-
+    wait "$pointer_pid" 2>/dev/null || true
+    pointer_pid=
+    stop_all
+}
+if [ -n "${WL_POINTER:-}" ] && command -v sway >/dev/null; then
+    measure_wayland
+fi

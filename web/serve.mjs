@@ -19,8 +19,23 @@ const Types = {
   '.json': 'application/json',
 };
 
-// Starts serving folder; resolves to { server, url } once listening.
-export function serve(folder, port = 0) {
+// The headers a file of the page is sent with.
+export function headers(file, size) {
+  return {
+    'Content-Type': Types[path.extname(file).toLowerCase()] || 'application/octet-stream',
+    'Content-Length': size,
+    'Cache-Control': 'no-cache',
+    // Cross-origin isolation: the page loads nothing from elsewhere anyway, and in return
+    // the browser's clock (performance.now) is exact to microseconds, not 0.1 ms.
+    'Cross-Origin-Opener-Policy': 'same-origin',
+    'Cross-Origin-Embedder-Policy': 'require-corp',
+  };
+}
+
+// Starts serving folder; resolves to { server, url } once listening. intercept(req, res, name),
+// when given, sees each request first (name is the file's path in the folder) and returns true
+// when it has answered it: the tests use it to send a damaged or cut-off file.
+export function serve(folder, port = 0, { intercept } = {}) {
   const root = path.resolve(folder);
   const server = http.createServer((req, res) => {
     if (req.method !== 'GET' && req.method !== 'HEAD') {
@@ -36,6 +51,8 @@ export function serve(folder, port = 0) {
     }
     if (name.endsWith('/'))
       name += 'index.html';
+    if (intercept && intercept(req, res, name))
+      return;
     const file = path.resolve(root, '.' + name);
     // Nothing outside the folder, however the path is spelled.
     if (file !== root && !file.startsWith(root + path.sep)) {
@@ -47,15 +64,7 @@ export function serve(folder, port = 0) {
         res.writeHead(404, { 'Content-Type': 'text/plain; charset=utf-8' }).end('not found\n');
         return;
       }
-      res.writeHead(200, {
-        'Content-Type': Types[path.extname(file).toLowerCase()] || 'application/octet-stream',
-        'Content-Length': stat.size,
-        'Cache-Control': 'no-cache',
-        // Cross-origin isolation: the page loads nothing from elsewhere anyway, and in return
-        // the browser's clock (performance.now) is exact to microseconds, not 0.1 ms.
-        'Cross-Origin-Opener-Policy': 'same-origin',
-        'Cross-Origin-Embedder-Policy': 'require-corp',
-      });
+      res.writeHead(200, headers(file, stat.size));
       if (req.method === 'HEAD') {
         res.end();
         return;

@@ -1,10 +1,13 @@
 // The browser backend, on emscripten's own calls (emscripten.h, html5.h) and a few lines of
 // JavaScript. It supports:
 // - one canvas, the page's Module.canvas, in device pixels: the screen is the viewport's CSS size
-//   times devicePixelRatio at start-up, so a pixel of the program is a pixel of the display;
-//   when the viewport changes later, CSS scales the canvas to fit, in proportion and centred;
+//   times devicePixelRatio, so a pixel of the program is a pixel of the display; a resized
+//   viewport or a changed pixel ratio is a change of the screen's size, which the form follows;
 // - the millisecond clock on performance.now(); turns of the application's loop driven by one
-//   browser timeout at a time, set for as long as the turn says, so no backlog builds up;
+//   wake-up at a time, at the moment the turn says the next timer is due (not "now" plus the
+//   wait, which would lose the browser's timer lateness on every tick), so no backlog builds up;
+// - pause, asked by the page: no ticks (once a first frame is shown) and the picture stays;
+//   input still reaches the form, so Esc ends the program;
 // - presenting at most once per animation frame, only the rectangle that changed since the last
 //   one (putImageData with a dirty rectangle);
 // - pointer events of the primary pointer, so a mouse, a pen or a touch screen steers: moves with
@@ -33,7 +36,7 @@
 
 namespace {
 
-enum TWebEventKind : int { wkMove, wkDown, wkKey };
+enum TWebEventKind : int { wkMove, wkDown, wkKey, wkResize };
 
 struct TWebEvent {
     TWebEventKind Kind;
@@ -65,7 +68,15 @@ struct TWebState {
     bool Hidden = false;
     bool Ended = false;
     bool NeedFull = false;
-    long TurnTimeout = 0;
+    bool Paused = false;
+    // A frame has been shown: a paused page still starts on a picture.
+    bool FirstShown = false;
+    // A size the viewport took while paused, taken when the ticks resume.
+    int PendingWidth = 0;
+    int PendingHeight = 0;
+    // The clock as the last turn read it: the next wake-up counts from there.
+    uint64_t LastClock = 0;
+    bool WakeArmed = false;
     long FrameRequest = 0;
     int Buttons = 0;
     std::vector<uint32_t> Rgba;
@@ -100,60 +111,83 @@ EM_JS(int, WebOpenCanvas, (int* size), {
     }
     if (!ctx)
         return 0;
-    var ratio = window.devicePixelRatio || 1;
-    var w = Math.max(1, Math.round(window.innerWidth * ratio));
-    var h = Math.max(1, Math.round(window.innerHeight * ratio));
-    canvas.width = w;
-    canvas.height = h;
-    Module["tessarineScreen"] = {canvas: canvas, ctx: ctx, width: w, height: h, image: null,
-                                 scale: 1 / ratio, left: 0, top: 0, listeners: []};
-    HEAP32[size >> 2] = w;
-    HEAP32[(size >> 2) + 1] = h;
+    // The viewport in device pixels.
+    function deviceSize() {
+        var ratio = window.devicePixelRatio || 1;
+        return [Math.max(1, Math.round(window.innerWidth * ratio)),
+                Math.max(1, Math.round(window.innerHeight * ratio))];
+    }
+    var size0 = deviceSize();
+    canvas.width = size0[0];
+    canvas.height = size0[1];
+    Module["tessarineScreen"] = {canvas: canvas, ctx: ctx, width: size0[0], height: size0[1],
+                                 image: null, deviceSize: deviceSize, listeners: []};
+    HEAP32[size >> 2] = size0[0];
+    HEAP32[(size >> 2) + 1] = size0[1];
     return 1;
 });
 
-// Shows the canvas, keeps it fitted to the viewport and forwards the primary pointer's events
-// in the program's pixels.
+// The canvas takes the size of the program's screen (which clears it).
+EM_JS(void, WebSizeCanvas, (int width, int height), {
+    var s = Module["tessarineScreen"];
+    s.width = s.canvas.width = width;
+    s.height = s.canvas.height = height;
+    s.image = null;
+});
+
+// Shows the canvas, tells the program when the viewport's size in device pixels changes and
+// forwards the primary pointer's events in the program's pixels.
 EM_JS(void, WebShowCanvas, (), {
     var s = Module["tessarineScreen"];
-    // The program has no resize: its screen keeps the start-up size, shown as large as the
-    // viewport allows without distortion, centred on black.
-    function fit() {
-        var vw = window.innerWidth, vh = window.innerHeight;
-        s.scale = Math.min(vw / s.width, vh / s.height);
-        var cw = s.width * s.scale, ch = s.height * s.scale;
-        s.left = (vw - cw) / 2;
-        s.top = (vh - ch) / 2;
-        var st = s.canvas.style;
-        st.position = "fixed";
-        st.left = s.left + "px";
-        st.top = s.top + "px";
-        st.width = cw + "px";
-        st.height = ch + "px";
-        st.visibility = "visible";
-    }
     function pixel(v) {
         return Math.max(-2147483648, Math.min(2147483647, Math.floor(v))) | 0;
     }
+    // The canvas fills the viewport; until the program has followed a change of size, its
+    // picture is shown whole and centred (object-fit: contain), and pointer positions follow that.
     function pointer(kind) {
         return function(e) {
             if (!e.isPrimary)
                 return;
+            var box = s.canvas.getBoundingClientRect();
+            var scale = Math.min(box.width / s.width, box.height / s.height) || 1;
+            var left = box.left + (box.width - s.width * scale) / 2;
+            var top = box.top + (box.height - s.height * scale) / 2;
             var mods = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0);
-            _WebPointer(kind, e.button, e.buttons, mods, pixel((e.clientX - s.left) / s.scale),
-                        pixel((e.clientY - s.top) / s.scale));
+            _WebPointer(kind, e.button, e.buttons, mods, pixel((e.clientX - left) / scale),
+                        pixel((e.clientY - top) / scale));
         };
     }
-    function listen(type, handler) {
-        window.addEventListener(type, handler);
-        s.listeners.push([type, handler]);
+    function listen(target, type, handler) {
+        target.addEventListener(type, handler);
+        s.listeners.push([target, type, handler]);
     }
-    fit();
-    listen("resize", fit);
-    listen("pointermove", pointer(0));
-    listen("pointerdown", pointer(1));
+    function resized() {
+        var size = s.deviceSize();
+        _WebResize(size[0], size[1]);
+    }
+    // A change of the pixel ratio alone (browser zoom, a move to another monitor) need not
+    // resize the viewport in CSS pixels: a media query on the present ratio says when it changes.
+    function watchRatio() {
+        if (!window.matchMedia)
+            return;
+        var query = window.matchMedia("(resolution: " + (window.devicePixelRatio || 1) + "dppx)");
+        var changed = function() {
+            query.removeEventListener("change", changed);
+            if (s.listeners.length) {
+                resized();
+                watchRatio();
+            }
+        };
+        if (query.addEventListener)
+            query.addEventListener("change", changed);
+    }
+    s.canvas.style.visibility = "visible";
+    listen(window, "resize", resized);
+    watchRatio();
+    listen(window, "pointermove", pointer(0));
+    listen(window, "pointerdown", pointer(1));
     // A right press belongs to the program, not to the browser's menu.
-    listen("contextmenu", function(e) { e.preventDefault(); });
+    listen(window, "contextmenu", function(e) { e.preventDefault(); });
 });
 
 // Takes the canvas off the page and stops listening.
@@ -161,7 +195,7 @@ EM_JS(void, WebCloseCanvas, (), {
     var s = Module["tessarineScreen"];
     if (!s)
         return;
-    s.listeners.forEach(function(l) { window.removeEventListener(l[0], l[1]); });
+    s.listeners.forEach(function(l) { l[0].removeEventListener(l[1], l[2]); });
     s.listeners = [];
     s.canvas.style.visibility = "hidden";
 });
@@ -170,12 +204,63 @@ EM_JS(void, WebCloseCanvas, (), {
 // of the program's memory, made again only when that memory has moved.
 EM_JS(void, WebPut, (const uint32_t* rgba, int x, int y, int w, int h), {
     var s = Module["tessarineScreen"];
-    if (!s.image || s.image.data.buffer !== HEAPU8.buffer || s.imageAt !== rgba) {
+    if (!s.image || s.image.data.buffer !== HEAPU8.buffer || s.imageAt !== rgba ||
+        s.image.width !== s.width || s.image.height !== s.height) {
         var bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, s.width * s.height * 4);
         s.image = new ImageData(bytes, s.width, s.height);
         s.imageAt = rgba;
     }
     s.ctx.putImageData(s.image, 0, 0, x, y, w, h);
+});
+
+// Calls WebWake once the clock reaches due (milliseconds of performance.now()), never before.
+// A timeout alone fires 0.3 to 1 ms late, each time; so it is set to end a little before the
+// moment, by what timeouts have lately been late, and a message to this page (which comes
+// within microseconds and is not clamped as nested timeouts are) covers the rest.
+EM_JS(void, WebWakeAt, (double due), {
+    var c = Module["tessarineClock"];
+    if (!c) {
+        c = Module["tessarineClock"] = {timer: 0, due: 0, armed: false, late: 1, asked: 0,
+                                        channel: new MessageChannel()};
+        c.check = function() {
+            c.timer = 0;
+            if (!c.armed)
+                return;
+            var now = performance.now();
+            if (c.asked) {
+                c.late += (Math.min(4, Math.max(0, now - c.asked)) - c.late) / 8;
+                c.asked = 0;
+            }
+            var left = c.due - now;
+            if (left <= 0) {
+                c.armed = false;
+                _WebWake();
+            } else if (left > c.late + 0.25) {
+                c.asked = now + left - c.late - 0.25;
+                c.timer = setTimeout(c.check, left - c.late - 0.25);
+            } else {
+                c.channel.port2.postMessage(0);
+            }
+        };
+        c.channel.port1.onmessage = c.check;
+    }
+    if (c.timer)
+        clearTimeout(c.timer);
+    c.timer = 0;
+    c.asked = 0;
+    c.due = due;
+    c.armed = true;
+    c.check();
+});
+
+EM_JS(void, WebWakeCancel, (), {
+    var c = Module["tessarineClock"];
+    if (!c)
+        return;
+    if (c.timer)
+        clearTimeout(c.timer);
+    c.timer = 0;
+    c.armed = false;
 });
 
 // Tells the page what happened: 'shown', 'ended', 'failed' (start-up) or 'message'.
@@ -240,12 +325,18 @@ uint16_t VirtualKey(const char* key, const char* code)
 
 void ScheduleTurn(int wait);
 
+void CancelWake()
+{
+    TWebState& w = Web();
+    if (w.WakeArmed)
+        WebWakeCancel();
+    w.WakeArmed = false;
+}
+
 void CancelCallbacks()
 {
     TWebState& w = Web();
-    if (w.TurnTimeout)
-        emscripten_clear_timeout(w.TurnTimeout);
-    w.TurnTimeout = 0;
+    CancelWake();
     if (w.FrameRequest)
         emscripten_cancel_animation_frame(w.FrameRequest);
     w.FrameRequest = 0;
@@ -265,11 +356,24 @@ void End()
     WebTellPage("ended", nullptr);
 }
 
+bool TicksHeld()
+{
+    const TWebState& w = Web();
+    return w.Paused && w.FirstShown;
+}
+
 void RunTurn()
 {
     TWebState& w = Web();
     if (!w.Form || !w.Shown || w.Ended || w.Hidden)
         return;
+    if (TicksHeld()) {
+        // Paused: the input is the form's all the same, but no timer runs.
+        WebBackend.DispatchEvents(*Application);
+        if (Application->Terminated())
+            End();
+        return;
+    }
     const int wait = Application->Turn();
     if (Application->Terminated()) {
         End();
@@ -278,24 +382,44 @@ void RunTurn()
     ScheduleTurn(wait);
 }
 
-void OnTurnTimeout(void*)
-{
-    Web().TurnTimeout = 0;
-    RunTurn();
-}
-
-// One timeout at a time, for the time the turn asked; a late one is simply late. Timeouts take
-// whole milliseconds, and the wait counts from the whole millisecond the clock read, so the
-// timeout never runs before the timer is due (a turn that came too soon would find nothing due
-// and have to wait again, at least 4 ms once timeouts nest).
+// One wake-up at a time, when the next timer is due: the turn's wait counts from the clock
+// reading the turn used, so time the browser loses in waking up is not added to every tick. A
+// late one is simply late: the timers count their next tick from when they ran.
 void ScheduleTurn(int wait)
 {
     TWebState& w = Web();
-    if (w.TurnTimeout)
-        emscripten_clear_timeout(w.TurnTimeout);
-    w.TurnTimeout = 0;
-    if (wait >= 0 && !w.Hidden && !w.Ended)
-        w.TurnTimeout = emscripten_set_timeout(OnTurnTimeout, wait, nullptr);
+    CancelWake();
+    if (wait < 0 || w.Hidden || w.Ended || TicksHeld())
+        return;
+    w.WakeArmed = true;
+    WebWakeAt(double(w.LastClock) + double(wait));
+}
+
+void ApplyResize(int width, int height)
+{
+    TWebState& w = Web();
+    if (TicksHeld()) {
+        // The picture stays while paused; the new size is taken with the next tick.
+        w.PendingWidth = width;
+        w.PendingHeight = height;
+        return;
+    }
+    w.PendingWidth = w.PendingHeight = 0;
+    if (width == w.Width && height == w.Height)
+        return;
+    try {
+        w.Rgba.assign(size_t(width) * size_t(height), 0xFF000000u);
+    } catch (const std::bad_alloc&) {
+        WebBackend.ShowMessage("not enough memory for a " + std::to_string(width) + " x " +
+                             std::to_string(height) + " screen; the animation keeps its size");
+        return;
+    }
+    w.Width = width;
+    w.Height = height;
+    w.Form->DispatchResize();
+    const TPixelBuffer& pixels = w.Form->WindowPixels();
+    WebSizeCanvas(pixels.Width(), pixels.Height());
+    w.NeedFull = true;
 }
 
 void Post(const TWebEvent& e)
@@ -323,6 +447,7 @@ void PresentChanges()
     w.PresentedTicks = w.Ticks;
     if (IsEmpty(area) || pixels.Width() != w.Width || pixels.Height() != w.Height)
         return;
+    w.FirstShown = true;
     // 0x00RRGGBB to the canvas's bytes R, G, B, A: a little-endian 0xAABBGGRR.
     for (int y = area.Top; y < area.Bottom; ++y) {
         const uint32_t* src = pixels.Row(y);
@@ -407,6 +532,39 @@ extern "C" EMSCRIPTEN_KEEPALIVE void WebPointer(int kind, int button, int button
         const TMouseButton b = button == 2 ? mbRight : button == 1 ? mbMiddle : mbLeft;
         Post(TWebEvent{wkDown, shift, x, y, b, 0});
     }
+}
+
+// Called by the page's resize listener with the viewport's size in device pixels.
+extern "C" EMSCRIPTEN_KEEPALIVE void WebResize(int width, int height)
+{
+    if (width < 1 || height < 1)
+        return;
+    Post(TWebEvent{wkResize, TShiftState{}, width, height, mbLeft, 0});
+}
+
+// Called by the page's pause control: no ticks while on (after a first frame), the picture stays.
+extern "C" EMSCRIPTEN_KEEPALIVE void WebSetPaused(int on)
+{
+    TWebState& w = Web();
+    if (w.Paused == (on != 0))
+        return;
+    w.Paused = on != 0;
+    if (w.Paused) {
+        if (w.FirstShown)
+            CancelWake();
+        return;
+    }
+    if (w.PendingWidth)
+        Post(TWebEvent{wkResize, TShiftState{}, w.PendingWidth, w.PendingHeight, mbLeft, 0});
+    else
+        RunTurn();
+}
+
+// Called when the moment asked of WebWakeAt has come.
+extern "C" EMSCRIPTEN_KEEPALIVE void WebWake()
+{
+    Web().WakeArmed = false;
+    RunTurn();
 }
 
 // The probe behind the page's test hook. It only reads.
@@ -563,7 +721,7 @@ void DestroyWindow(TForm& form)
 uint64_t Milliseconds()
 {
     const double now = emscripten_get_now();
-    return now > 0 ? uint64_t(now) : 0;
+    return Web().LastClock = now > 0 ? uint64_t(now) : 0;
 }
 
 void DispatchEvents(TApplication& app)
@@ -572,11 +730,16 @@ void DispatchEvents(TApplication& app)
     // By index: a handler may end the program, and then nothing more is dispatched.
     for (size_t i = 0; i < w.Queue.size() && !app.Terminated() && w.Form; ++i) {
         const TWebEvent e = w.Queue[i];
+        if (e.Kind == wkResize) {
+            ApplyResize(e.X, e.Y);
+            continue;
+        }
         w.Inputs[w.InputsTaken++ % InputSlots] = TInputRecord{w.Ticks, e};
         switch (e.Kind) {
         case wkMove: w.Form->Dispatch(MouseMoveEvent(e.Shift, e.X, e.Y)); break;
         case wkDown: w.Form->Dispatch(MouseDownEvent(e.Button, e.Shift, e.X, e.Y)); break;
         case wkKey: w.Form->Dispatch(KeyDownEvent(e.Key, e.Shift)); break;
+        case wkResize: break;
         }
     }
     w.Queue.clear();

@@ -65,6 +65,7 @@ TEST(CommandLine, BadArgumentsAreRefusedOnOneLine)
         {{"--root"}, "window", "XSCREENSAVER_WINDOW: 'window' is not a window id"},
         {{"--root", "--window"}, nullptr, "exclude each other"},
         {{"--window-id", "5", "--window-id", "6"}, nullptr, "exclude each other"},
+        {{"--background", "--window"}, nullptr, "exclude each other"},
     };
     for (const auto& c : cases) {
         try {
@@ -78,6 +79,28 @@ TEST(CommandLine, BadArgumentsAreRefusedOnOneLine)
     }
 }
 
+TEST(CommandLine, TheBackgroundAndTheChoiceOfX11)
+{
+    // The background is a mode of its own, with the screen-saver modes' input rule; --x11 only
+    // chooses the host and goes with any mode.
+    const TCommandLine background = ParseCommandLine({"--background"}, nullptr);
+    EXPECT_TRUE(background.Host.Background);
+    EXPECT_EQ(background.Host.Window, THostWindow::FullScreen);
+    EXPECT_TRUE(background.Host.IgnoreInput);
+    EXPECT_FALSE(background.X11);
+    EXPECT_FALSE(KeepsDisplayAwake(background.Host));
+    const TCommandLine x11 = ParseCommandLine({"--x11"}, nullptr);
+    EXPECT_TRUE(x11.X11);
+    EXPECT_FALSE(x11.Host.Background);
+    EXPECT_FALSE(x11.Host.IgnoreInput);
+    EXPECT_TRUE(KeepsDisplayAwake(x11.Host));
+    const TCommandLine both = ParseCommandLine({"-x11", "--root"}, "0x400007");
+    EXPECT_TRUE(both.X11);
+    EXPECT_EQ(both.Host.Window, THostWindow::Foreign);
+    EXPECT_FALSE(ParseCommandLine({}, nullptr).X11);
+    EXPECT_FALSE(ParseCommandLine({}, nullptr).Host.Background);
+}
+
 TEST(CommandLine, WindowIdsAtTheEdgesOfTheirRange)
 {
     EXPECT_EQ(ParseWindowId("1"), 1u);
@@ -89,7 +112,8 @@ TEST(CommandLine, WindowIdsAtTheEdgesOfTheirRange)
 TEST(CommandLine, HelpNamesEveryMode)
 {
     const std::string help = UsageText();
-    for (const char* option : {"--root", "--window-id", "--window", "--help", "XSCREENSAVER_WINDOW"})
+    for (const char* option : {"--root", "--window-id", "--window", "--background", "--x11",
+                               "TESSARINE_HOST=x11", "--help", "XSCREENSAVER_WINDOW"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

@@ -1,6 +1,8 @@
-// What the browser tests share: the page served on a free port, Debian's headless Chromium
-// driven by puppeteer-core, the page's read-only hook, and tessarine-replay's frames to compare
-// with.
+// What the browser tests share: the page served on a free port, one browser engine (Debian's
+// Chromium and Firefox ESR driven by puppeteer-core, over CDP and WebDriver BiDi; WebKitGTK's
+// MiniBrowser over plain WebDriver, in Xvfb), the page's read-only hook, and tessarine-replay's
+// frames to compare with. The engine is TESSARINE_ENGINE (chromium, firefox or webkit); every
+// test runs the same checks in each, and says so where an engine cannot do one.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -9,34 +11,114 @@ import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
-import { serve } from '../../web/serve.mjs';
+import { headers, serve } from '../../web/serve.mjs';
+import * as webkit from './webkit.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const PageDir = process.env.TESSARINE_WEB_PAGE || path.resolve(here, '../../build/web');
 export const Replay = process.env.TESSARINE_REPLAY ||
   path.resolve(here, '../../build/release/tools/tessarine-replay');
-export const Chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+export const Engine = process.env.TESSARINE_ENGINE || 'chromium';
+const Programs = {
+  chromium: process.env.CHROMIUM || '/usr/bin/chromium',
+  firefox: process.env.FIREFOX || '/usr/bin/firefox-esr',
+  webkit: webkit.Driver,
+};
+if (!Programs[Engine])
+  throw new Error(`TESSARINE_ENGINE is ${Engine}: chromium, firefox or webkit`);
+
+// What each engine's driver can do. A check that needs what an engine lacks is skipped there,
+// with the reason in the test's output.
+const Can = {
+  chromium: { ratio: true, hiddenTab: true, cdp: true, touch: true, noScript: true, motionChange: true, motionPref: true },
+  firefox: { ratio: true, hiddenTab: true, cdp: false, touch: true, noScript: true, motionChange: false, motionPref: true },
+  webkit: { ratio: false, hiddenTab: false, cdp: false, touch: false, noScript: false, motionChange: false, motionPref: false },
+};
+const Lacks = {
+  ratio: 'WebKitGTK over WebDriver cannot emulate a device pixel ratio',
+  hiddenTab: 'WebKitGTK over WebDriver opens windows, not tabs, and cannot hide one',
+  cdp: `${Engine} has no Chrome DevTools Protocol, which this check uses to send pointer input (pen events, a press without a move)`,
+  touch: 'WebKitGTK over WebDriver sends no touch input',
+  noScript: 'WebKitGTK over WebDriver cannot turn JavaScript off',
+  motionPref: 'WebKitGTK over WebDriver cannot ask for reduced motion (it follows the desktop\'s animation setting)',
+  motionChange: `${Engine}'s driver cannot change prefers-reduced-motion while a page is open (Chromium's test covers it)`,
+};
+export const can = (what) => Can[Engine][what];
+// Skips the test t unless the engine can do what; true when it was skipped.
+export function lacks(t, ...what) {
+  const missing = what.find((w) => !can(w));
+  if (missing)
+    t.skip(`not in ${Engine}: ${Lacks[missing]}`);
+  return !!missing;
+}
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 for (const [what, file] of [['the page', path.join(PageDir, 'tessarine.wasm')],
-                            ['tessarine-replay', Replay], ['Chromium', Chromium]]) {
+                            ['tessarine-replay', Replay], [Engine, Programs[Engine]]]) {
   if (!fs.existsSync(file))
     throw new Error(`${what} is missing (${file}); make test builds it (make web for the page)`);
 }
 
-// A browser with its own profile, and the page served on a free port; close() ends both.
-export async function start({ folder = PageDir, args = [] } = {}) {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tessarine-chromium-'));
-  const { server, url } = await serve(folder, 0);
+// Collects the page's uncaught errors and rejections (those it did not handle itself), first
+// thing in the page, in every engine alike.
+function watchErrors() {
+  window.tessarineErrors = [];
+  const keep = (e, text) => setTimeout(() => {
+    if (!e.defaultPrevented)
+      window.tessarineErrors.push(text);
+  });
+  window.addEventListener('error', (e) => keep(e, String(e.message)));
+  window.addEventListener('unhandledrejection', (e) => keep(e, `unhandled rejection: ${e.reason && e.reason.message || e.reason}`));
+}
+
+// Sends the page's index.html with scripts run before its own, when the address asks for them
+// (?before=N): the same in every engine, without a driver's help.
+function injecting(folder, scripts, faults) {
+  return (req, res, name) => {
+    const fault = faults[name];
+    if (fault && fault(req, res, path.join(folder, '.' + name)) !== false)
+      return true;
+    if (name !== '/index.html')
+      return false;
+    const n = Number(new URL(req.url, 'http://localhost').searchParams.get('before'));
+    const file = path.join(folder, 'index.html');
+    const extra = [watchErrors, ...(scripts[n] || [])].map((f) => `<script>(${f})();</script>`).join('');
+    const html = Buffer.from(fs.readFileSync(file, 'utf8').replace('<head>', `<head>${extra}`));
+    res.writeHead(200, headers(file, html.length));
+    res.end(req.method === 'HEAD' ? undefined : html);
+    return true;
+  };
+}
+
+// The page served on a free port and a browser of the engine with its own profile; close()
+// ends both. faults maps a path of the folder ('/tessarine.wasm') to fault(req, res, file),
+// which answers the request its own way (or returns false to let it be served).
+export async function start({ folder = PageDir, args = [], prefs = {}, faults = {} } = {}) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), `tessarine-${Engine}-`));
+  const scripts = [];
+  const { server, url } = await serve(folder, 0, { intercept: injecting(folder, scripts, faults) });
   let browser;
   try {
-    browser = await puppeteer.launch({
-      executablePath: Chromium,
-      headless: true,
-      args: ['--headless=new', '--no-sandbox', '--disable-background-networking',
-             '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`, ...args],
-    });
+    if (Engine === 'chromium') {
+      browser = await puppeteer.launch({
+        executablePath: Programs.chromium,
+        headless: true,
+        args: ['--headless=new', '--no-sandbox', '--disable-background-networking',
+               '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`, ...args],
+      });
+    } else if (Engine === 'firefox') {
+      browser = await puppeteer.launch({
+        browser: 'firefox',
+        executablePath: Programs.firefox,
+        headless: true,
+        userDataDir: profile,
+        extraPrefsFirefox: prefs,
+        args,
+      });
+    } else {
+      browser = await webkit.launch();
+    }
   } catch (e) {
     server.close();
     fs.rmSync(profile, { recursive: true, force: true });
@@ -45,6 +127,7 @@ export async function start({ folder = PageDir, args = [] } = {}) {
   return {
     browser,
     url,
+    scripts,
     async close() {
       await browser.close();
       await new Promise((resolve) => server.close(resolve));
@@ -53,31 +136,58 @@ export async function start({ folder = PageDir, args = [] } = {}) {
   };
 }
 
-// Opens the page in a viewport of the given CSS size and pixel ratio. Every request it makes and
-// every error it reports is kept on the page object.
-export async function open(session, { width = 1024, height = 768, ratio = 1, before } = {}) {
+// Opens the page in a viewport of the given CSS size and pixel ratio, with the functions of
+// before run in it ahead of the page's own script.
+export async function open(session, { width = 1024, height = 768, ratio = 1, before, path: at = '', media } = {}) {
   const page = await session.browser.newPage();
-  page.requests = [];
-  page.errors = [];
-  page.on('request', (r) => page.requests.push(r.url()));
-  page.on('pageerror', (e) => page.errors.push(e.message));
   await page.setViewport({ width, height, deviceScaleFactor: ratio });
-  if (before)
-    await page.evaluateOnNewDocument(before);
-  await page.goto(session.url, { waitUntil: 'load' });
+  if (media)
+    await page.emulateMediaFeatures(media);
+  session.scripts.push(before ? [before].flat() : []);
+  await page.goto(`${session.url}${at}?before=${session.scripts.length - 1}`, Engine === 'webkit' ? undefined : { waitUntil: 'load' });
   return page;
+}
+
+// Clicks the middle of the element the selector names, with the mouse, as a user would.
+export async function click(page, selector) {
+  const [x, y] = await page.evaluate((sel) => {
+    const r = document.querySelector(sel).getBoundingClientRect();
+    return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];
+  }, selector);
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  await page.mouse.up();
+}
+
+// The page's uncaught errors so far.
+export const errors = (page) => page.evaluate(() => window.tessarineErrors.slice());
+// Waits until the page's fn(arg) is true, or fails saying what.
+export async function waitFor(page, fn, arg, what, ms = 15000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    if (await page.evaluate(fn, arg))
+      return;
+    if (Date.now() > end)
+      throw new Error(`timed out waiting for ${what}`);
+    await sleep(20);
+  }
 }
 
 export const state = (page) => page.evaluate(() => window.tessarine.state());
 export const inputs = (page) => page.evaluate(() => window.tessarine.inputs());
 
-// Waits until check(state) holds, or fails saying what the state was.
+// Waits until check(state) holds, or fails saying what the state was. A page that is loading
+// again has no state for a moment; that is waited through.
 export async function until(page, check, what, ms = 15000) {
   const end = Date.now() + ms;
   let s;
   for (;;) {
-    s = await state(page);
-    if (check(s))
+    try {
+      s = await state(page);
+    } catch (e) {
+      s = { unreadable: e.message };
+    }
+    if (!s.unreadable && check(s))
       return s;
     if (Date.now() > end)
       throw new Error(`timed out waiting for ${what}; the page's state: ${JSON.stringify(s)}`);

@@ -1,11 +1,12 @@
-// The page's life in a real browser: keys, the end by Esc, a hidden tab, and the failures the
-// page must put in words.
+// The page's life in a real browser: keys, the end by Esc, a hidden tab, and every way the
+// start can fail, each ending in one plain sentence that says what to do.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
+import { headers } from '../../web/serve.mjs';
 import * as h from './harness.mjs';
 
 let session;
@@ -38,12 +39,12 @@ test('other keys do nothing; Esc ends the animation, with any modifier, and the 
     const page = await h.open(session, { width: 800, height: 600 });
     await h.presented(page, 3);
     if (!modifier) {
-      for (const key of ['a', 'Enter', 'Space', 'Tab', '7', 'ArrowLeft'])
+      for (const key of ['a', 'Enter', 'Tab', '7', 'ArrowLeft'])
         await page.keyboard.press(key);
       const s = await h.presented(page, (await h.state(page)).presentedTicks + 5);
       assert.equal(s.status, 'running');
       const keys = (await h.inputs(page)).map((e) => [e.kind, e.key]);
-      assert.deepEqual(keys, [['key', 65], ['key', 13], ['key', 32], ['key', 9], ['key', 55]]);
+      assert.deepEqual(keys, [['key', 65], ['key', 13], ['key', 9], ['key', 55]]);
     }
     if (modifier)
       await page.keyboard.down(modifier);
@@ -58,9 +59,11 @@ test('other keys do nothing; Esc ends the animation, with any modifier, and the 
       // Keys and pointers after the end reach nothing.
       await page.mouse.move(100, 100);
       await page.keyboard.press('Escape');
-      assert.equal((await h.inputs(page)).length, 6);
+      assert.equal((await h.inputs(page)).length, 5);
       // The page's own button starts it again.
-      await Promise.all([page.waitForNavigation(), page.click('#again')]);
+      await page.evaluate(() => document.getElementById('again').click());
+      await h.until(page, (s) => s.status === 'running' && s.presentedTicks >= 3 && s.presentedTicks < 1000,
+                    'the page started again');
       const s = await h.presented(page, 3);
       assert.equal(s.status, 'running');
       assert.deepEqual((await notices(page)).shown, []);
@@ -69,7 +72,9 @@ test('other keys do nothing; Esc ends the animation, with any modifier, and the 
   }
 });
 
-test('a hidden tab runs no ticks; shown again, it goes on with one tick, not a backlog', async () => {
+test('a hidden tab runs no ticks; shown again, it goes on with one tick, not a backlog', async (t) => {
+  if (h.lacks(t, 'hiddenTab'))
+    return;
   const page = await h.open(session, { width: 800, height: 600 });
   await h.presented(page, 3);
   // Ticks counted when the page is shown again, after the program has handled the change.
@@ -96,55 +101,160 @@ test('a hidden tab runs no ticks; shown again, it goes on with one tick, not a b
   await page.close();
 });
 
-test('with the canvas unavailable the page says so instead of staying black', async () => {
-  const page = await h.open(session, {
-    before: () => { HTMLCanvasElement.prototype.getContext = () => null; },
-  });
-  const s = await h.until(page, (s) => s.status === 'failed', 'the failure');
-  assert.match(s.error, /cannot start.*canvas/i);
+// A copy of the page's folder, changed by edit(folder), served by its own browser session.
+async function withFolder(edit, options, body) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tessarine-page-'));
+  for (const name of ['index.html', 'tessarine.js', 'tessarine.wasm'])
+    fs.copyFileSync(path.join(h.PageDir, name), path.join(folder, name));
+  edit(folder);
+  const own = await h.start({ folder, ...options });
+  try {
+    await body(own);
+  } finally {
+    await own.close();
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+const edit = (folder, name, change) => {
+  const file = path.join(folder, name);
+  fs.writeFileSync(file, change(fs.readFileSync(file)));
+};
+
+// The engine's own words, which belong on the console, not on the page.
+const EngineWords = /TypeError|SyntaxError|CompileError|LinkError|NetworkError|Failed to fetch|Load failed|RuntimeError|undefined|\bat\b.*:\d+/;
+
+// One way the start fails: the page ends in one notice with words that say what to do, the
+// canvas stays hidden, and nothing is left uncaught.
+async function assertFailed(page, words, { watched = true } = {}) {
+  const s = await h.until(page, (s) => s.status === 'failed', 'the start to fail', 30000);
   const n = await notices(page);
   assert.deepEqual(n.shown, ['failed']);
-  assert.match(n.text, /cannot start.*canvas/i);
+  assert.match(n.text, words);
+  assert.doesNotMatch(n.text, EngineWords, 'the engine\'s error text is for the console');
+  assert.equal(n.text.trim(), s.error);
   assert.equal(n.canvas, 'hidden');
+  assert.equal(await page.evaluate(() => document.getElementById('controls').hidden), true);
+  await h.sleep(500);
+  if (watched)
+    assert.deepEqual(await h.errors(page), [], 'no error is left uncaught');
+  assert.equal((await h.state(page)).status, 'failed');
+}
+
+// Sends the first half of the file with the whole file's length, then drops the connection.
+const cutOff = (req, res, file) => {
+  const bytes = fs.readFileSync(file);
+  res.writeHead(200, headers(file, bytes.length));
+  res.write(bytes.subarray(0, bytes.length >> 1), () => setTimeout(() => res.socket.destroy(), 100));
+};
+// Drops the connection without an answer.
+const drop = (req) => { req.socket.destroy(); };
+// Sends an HTML page, with status 200, where a script was asked for.
+const htmlPage = (req, res) => {
+  const body = Buffer.from('<!doctype html><html><body><h1>Welcome</h1></body></html>');
+  res.writeHead(200, { ...headers('x.html', body.length) });
+  res.end(body);
+};
+// Never answers.
+const stall = () => {};
+
+const Serve = /make serve.*python3 -m http\.server|python3 -m http\.server.*make serve/is;
+const Reload = /reload the page/i;
+const Rebuild = /build the page again \(make web\)/i;
+
+// Each failure: what the server does, or what the browser lacks, and the words that say what to do.
+const Failures = [
+  { name: 'the connection for tessarine.wasm is dropped', faults: { '/tessarine.wasm': drop },
+    words: /tessarine\.wasm.*connection.*lost.*reload the page/i },
+  { name: 'the connection for tessarine.wasm is dropped halfway', faults: { '/tessarine.wasm': cutOff },
+    words: /tessarine\.wasm.*connection.*lost.*reload the page/i },
+  { name: 'tessarine.wasm is missing (404)', edit: (f) => fs.rmSync(path.join(f, 'tessarine.wasm')),
+    words: /tessarine\.wasm.*could not be loaded.*404/i, also: [Serve, Reload] },
+  { name: 'tessarine.js is missing (404)', edit: (f) => fs.rmSync(path.join(f, 'tessarine.js')),
+    words: /tessarine\.js.*could not be loaded/i, also: [Serve, Reload] },
+  { name: 'tessarine.js is cut short', edit: (f) => edit(f, 'tessarine.js', (b) => b.subarray(0, b.length >> 1)),
+    words: /tessarine\.js.*damaged/i, also: [Rebuild] },
+  { name: 'an HTML page comes with status 200 in place of tessarine.js', faults: { '/tessarine.js': htmlPage },
+    words: /tessarine\.js.*something else/i, also: [Rebuild] },
+  { name: 'tessarine.wasm does not compile', edit: (f) => edit(f, 'tessarine.wasm', (b) => b.subarray(0, b.length - 1000)),
+    words: /tessarine\.wasm.*damaged or incomplete/i, also: [Rebuild] },
+  { name: 'tessarine.js asks tessarine.wasm for an export it lacks',
+    edit: (f) => edit(f, 'tessarine.js', (b) => {
+      const text = b.toString();
+      const changed = text.replace(/(_main=Module\["_main"\]=Module\["asm"\]\[")[^"]+("\])/, '$1missing$2');
+      assert.notEqual(changed, text, 'the loader names the program\'s main export');
+      return changed;
+    }),
+    words: /different builds/i, also: [Rebuild] },
+  { name: 'the browser offers no WebAssembly', before: () => { delete window.WebAssembly; },
+    words: /WebAssembly, which this browser does not offer/i, also: [Reload] },
+  { name: 'the canvas gives no 2D drawing', before: () => { HTMLCanvasElement.prototype.getContext = () => null; },
+    words: /canvas no 2D drawing.*another browser/i },
+  { name: 'the start takes longer than its bound', faults: { '/tessarine.wasm': stall },
+    edit: (f) => edit(f, 'index.html', (b) => {
+      const text = b.toString();
+      assert.match(text, /StartLimitSeconds = 60;/);
+      return text.replace('StartLimitSeconds = 60;', 'StartLimitSeconds = 3;');
+    }),
+    words: /did not start within 3 seconds.*reload the page.*smaller window/i },
+];
+
+for (const f of Failures) {
+  test(`the start ends in words when ${f.name}`, async () => {
+    const run = async (own) => {
+      const page = await h.open(own, { before: f.before });
+      await assertFailed(page, f.words);
+      for (const w of f.also || [])
+        assert.match((await h.state(page)).error, w);
+      await page.close();
+    };
+    if (f.edit || f.faults)
+      await withFolder(f.edit || (() => {}), { faults: f.faults || {} }, run);
+    else
+      await run(session);
+  });
+}
+
+test('the page opened from disk says to serve its folder', async () => {
+  const page = await session.browser.newPage();
+  await page.goto(`file://${path.join(h.PageDir, 'index.html')}`);
+  // Opened from disk, the page cannot be given the error watch the server adds.
+  await assertFailed(page, /has to be served.*make serve.*python3 -m http\.server/i, { watched: false });
   await page.close();
 });
 
-test('without its WebAssembly file the page says so instead of staying black', async () => {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tessarine-page-'));
-  const partial = await (async () => {
-    for (const name of ['index.html', 'tessarine.js'])
-      fs.copyFileSync(path.join(h.PageDir, name), path.join(folder, name));
-    return h.start({ folder });
-  })();
+test('with JavaScript turned off, only the notice that says so shows', async (t) => {
+  if (h.lacks(t, 'noScript'))
+    return;
+  // Firefox turns JavaScript off by its setting, for the whole browser.
+  const own = h.Engine === 'firefox' ? await h.start({ prefs: { 'javascript.enabled': false } }) : session;
   try {
-    const page = await h.open(partial);
-    const s = await h.until(page, (s) => s.status === 'failed', 'the failure');
-    assert.match(s.error, /cannot start.*WebAssembly program could not be loaded/i);
-    assert.deepEqual((await notices(page)).shown, ['failed']);
-    // Nor without the script that loads it.
-    fs.rmSync(path.join(folder, 'tessarine.js'));
-    await page.reload();
-    const t = await h.until(page, (s) => s.status === 'failed', 'the failure');
-    assert.match(t.error, /cannot start.*tessarine\.js.*could not be loaded/i);
+    const page = await own.browser.newPage();
+    if (h.Engine === 'chromium')
+      await page.setJavaScriptEnabled(false);
+    await page.goto(own.url);
+    // The page's scripts do not run; the driver's evaluation still does.
+    assert.equal(await page.evaluate(() => typeof window.tessarine), 'undefined');
+    const shown = await page.evaluate(() => [...document.querySelectorAll('.notice')]
+      .filter((n) => getComputedStyle(n).display !== 'none' && !n.hidden).map((n) => n.innerText.trim()));
+    assert.deepEqual(shown, ['Tessarine cannot start: it needs JavaScript, which is turned off in this browser.']);
+    await page.close();
   } finally {
-    await partial.close();
-    fs.rmSync(folder, { recursive: true, force: true });
+    if (own !== session)
+      await own.close();
   }
 });
 
-test('with WebAssembly turned off in the browser the page says so instead of staying black', async () => {
+test('with WebAssembly turned off in the browser itself the page says so', async (t) => {
+  if (h.Engine !== 'chromium')
+    return t.skip(`not in ${h.Engine}: the page is checked without WebAssembly by removing it from the page`);
   // V8 without its compilers, as the browser's setting against JavaScript optimisation runs it,
   // offers no WebAssembly.
   const noWasm = await h.start({ args: ['--js-flags=--jitless'] });
   try {
     const page = await h.open(noWasm);
     assert.equal(await page.evaluate(() => typeof WebAssembly), 'undefined');
-    const s = await h.until(page, (s) => s.status === 'failed', 'the failure');
-    assert.match(s.error, /cannot start.*WebAssembly.*turned off/i);
-    const n = await notices(page);
-    assert.deepEqual(n.shown, ['failed']);
-    assert.match(n.text, /WebAssembly/);
-    assert.equal(n.canvas, 'hidden');
+    await assertFailed(page, /WebAssembly.*turned off/i);
   } finally {
     await noWasm.close();
   }

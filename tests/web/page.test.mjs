@@ -49,7 +49,9 @@ for (const view of Views) {
   const name = `${view.width}x${view.height} at pixel ratio ${view.ratio}`;
   const W = view.width * view.ratio, H = view.height * view.ratio;
 
-  test(`${name}: one canvas covers the viewport in device pixels and shows the figure, centred`, async () => {
+  test(`${name}: one canvas covers the viewport in device pixels and shows the figure, centred`, async (t) => {
+    if (view.ratio !== 1 && h.lacks(t, 'ratio'))
+      return;
     const page = await h.open(session, view);
     const s = await h.presented(page, 5);
     assert.equal(await page.title(), 'Tessarine');
@@ -88,14 +90,17 @@ for (const view of Views) {
     assert.ok(Math.abs(dx) <= size / 4 && Math.abs(dy) <= size / 4,
       `centred: the figure's box is off the centre by (${dx}, ${dy})`);
 
-    assert.deepEqual(page.errors, []);
+    assert.deepEqual(await h.errors(page), []);
     const origin = new URL(session.url).origin;
-    const away = page.requests.filter((u) => new URL(u).origin !== origin && !u.startsWith('data:'));
+    const requests = await page.evaluate(() => [location.href, ...performance.getEntriesByType('resource').map((e) => e.name)]);
+    const away = requests.filter((u) => new URL(u).origin !== origin && !u.startsWith('data:'));
     assert.deepEqual(away, [], 'no request leaves the server the page came from');
     await page.close();
   });
 
-  test(`${name}: a frame without input is the desktop program's frame, byte for byte`, async () => {
+  test(`${name}: a frame without input is the desktop program's frame, byte for byte`, async (t) => {
+    if (view.ratio !== 1 && h.lacks(t, 'ratio'))
+      return;
     const page = await h.open(session, view);
     await h.presented(page, 20);
     const shot = await h.snapshot(page);
@@ -122,6 +127,7 @@ test('presenting: at most once per animation frame, the whole canvas first, then
     },
   });
   await h.presented(page, 30);
+  await h.waitFor(page, () => window.puts.length >= 12, null, 'a dozen presents', 60000);
   // Read in one turn of the page, so no present comes between.
   const both = await page.evaluate(() => {
     const puts = window.puts.slice();
@@ -146,38 +152,53 @@ test('presenting: at most once per animation frame, the whole canvas first, then
   await page.close();
 });
 
-test('a viewport change scales the canvas to fit, in proportion and centred, and the animation goes on', async () => {
+// The program's screen and the canvas, in device pixels, and the viewport.
+const screen = (page) => page.evaluate(() => {
+  const c = document.querySelector('canvas');
+  const r = c.getBoundingClientRect();
+  const s = window.tessarine.state();
+  return { program: [s.width, s.height], pixels: [c.width, c.height], box: [r.left, r.top, r.width, r.height],
+           viewport: [innerWidth, innerHeight], ratio: devicePixelRatio };
+});
+
+test('a resized viewport or a changed pixel ratio is a new screen in device pixels; the figure goes on, centred on it', async (t) => {
   const page = await h.open(session, { width: 1024, height: 768, ratio: 1 });
   await h.presented(page, 5);
-  const fitted = (box) => page.waitForFunction((want) => {
-    const r = document.querySelector('canvas').getBoundingClientRect();
-    return [r.left, r.top, r.width, r.height].every((v, i) => v === want[i]);
-  }, { timeout: 5000 }, box).catch(async () => {
-    const got = await page.evaluate(() => {
-      const r = document.querySelector('canvas').getBoundingClientRect();
-      return [r.left, r.top, r.width, r.height];
-    });
-    assert.deepEqual(got, box);
-  });
   const cases = [
-    { width: 800, height: 800, box: [0, 100, 800, 600] },
-    { width: 1600, height: 600, box: [400, 0, 800, 600] },
-    { width: 1024, height: 768, box: [0, 0, 1024, 768] },
-    { width: 800, height: 800, box: [0, 100, 800, 600] },
+    { width: 800, height: 800, ratio: 1 },
+    { width: 1600, height: 600, ratio: 1 },
+    { width: 640, height: 480, ratio: 2 },
+    { width: 1280, height: 800, ratio: 1.5 },
+    { width: 1024, height: 768, ratio: 1 },
   ];
   for (const c of cases) {
-    await page.setViewport({ width: c.width, height: c.height, deviceScaleFactor: 1 });
-    await fitted(c.box);
-    const before = await h.state(page);
-    await h.presented(page, before.presentedTicks + 5);
-    const pixels = await page.evaluate(() => [document.querySelector('canvas').width, document.querySelector('canvas').height]);
-    assert.deepEqual(pixels, [1024, 768], 'the program keeps its screen');
+    if (c.ratio !== 1 && !h.can('ratio')) {
+      t.diagnostic(`${c.width}x${c.height} at ratio ${c.ratio} left out: ${h.Engine} cannot emulate a pixel ratio`);
+      continue;
+    }
+    const W = Math.round(c.width * c.ratio), H = Math.round(c.height * c.ratio);
+    await page.setViewport({ width: c.width, height: c.height, deviceScaleFactor: c.ratio });
+    const s = await h.until(page, (s) => s.width === W && s.height === H, `a ${W}x${H} screen`);
+    const shown = await h.presented(page, s.presentedTicks + 5);
+    assert.equal(shown.status, 'running');
+    const now = await screen(page);
+    assert.deepEqual(now.program, [W, H]);
+    assert.deepEqual(now.pixels, [W, H], 'the canvas has a pixel for each device pixel: no upscaling');
+    assert.deepEqual(now.box, [0, 0, c.width, c.height]);
+    const f = inspect(await h.snapshot(page));
+    assert.equal(f.odd, 0);
+    const size = Math.max(f.right - f.left, f.bottom - f.top);
+    const dx = (f.left + f.right) / 2 - W / 2, dy = (f.top + f.bottom) / 2 - H / 2;
+    assert.ok(size > 50 && Math.abs(dx) <= size / 4 && Math.abs(dy) <= size / 4,
+      `the figure is centred on the new ${W}x${H} screen: ${JSON.stringify(f)}`);
   }
-  // Pointer positions follow the scaling: the middle of the shown canvas is the screen centre,
-  // and the canvas's top-left corner is the screen's.
-  await page.mouse.move(400, 400);
-  await page.mouse.move(0, 100);
+  // Pointer positions are in the new screen's pixels: the middle of the viewport is its centre.
+  // (A window resized under a real pointer, as WebKitGTK's is, may report moves of its own first.)
+  await page.mouse.move(512, 384);
+  await h.presented(page, (await h.state(page)).presentedTicks + 2);
   const received = (await h.inputs(page)).map((e) => [e.kind, e.x, e.y]);
-  assert.deepEqual(received, [['move', 512, 384], ['move', 0, 0]]);
+  assert.deepEqual(received.at(-1), ['move', 512, 384]);
+  assert.deepEqual(received.filter((e) => e[0] !== 'move'), []);
+  assert.deepEqual(await h.errors(page), []);
   await page.close();
 });

@@ -29,7 +29,9 @@ const received = async (page) => (await h.inputs(page)).map(({ kind, x, y, shift
 const Left = 8;
 
 for (const ratio of [1, 2]) {
-  test(`pixel ratio ${ratio}: a move off the centre turns the figure, a move to the exact centre stops it`, async () => {
+  test(`pixel ratio ${ratio}: a move off the centre turns the figure, a move to the exact centre stops it`, async (t) => {
+    if (ratio !== 1 && h.lacks(t, 'ratio'))
+      return;
     const page = await h.open(session, { width: 1024, height: 768, ratio });
     await h.presented(page, 3);
     await page.mouse.move(512 + 150, 384 - 100);
@@ -54,7 +56,9 @@ for (const ratio of [1, 2]) {
   });
 }
 
-test('a press on the top row changes the perspective, and so does a press of another button elsewhere', async () => {
+test('a press on the top row changes the perspective, and so does a press of another button elsewhere', async (t) => {
+  if (h.lacks(t, 'cdp'))
+    return;
   const page = await h.open(session, { width: 1024, height: 768 });
   await h.presented(page, 3);
   await page.mouse.move(512, 384);
@@ -109,9 +113,13 @@ const Drags = {
   },
 };
 
-test('a touch drag and a pen drag do what a left-button drag does', async () => {
+test('a touch drag and a pen drag do what a left-button drag does', async (t) => {
   const results = {};
   for (const [device, drag] of Object.entries(Drags)) {
+    if ((device === 'pen' && !h.can('cdp')) || (device === 'touch' && !h.can('touch'))) {
+      t.diagnostic(`the ${device} drag is left out in ${h.Engine}: its driver cannot send ${device} input`);
+      continue;
+    }
     const page = await h.open(session, { width: 1024, height: 768 });
     await h.presented(page, 3);
     await page.mouse.move(512, 384);
@@ -131,11 +139,14 @@ test('a touch drag and a pen drag do what a left-button drag does', async () => 
     { kind: 'move', x: 512, y: 284, shift: Left },
     { kind: 'move', x: 512, y: 234, shift: Left },
   ]);
-  assert.deepEqual(results.touch, results.mouse);
-  assert.deepEqual(results.pen, results.mouse);
+  for (const device of ['touch', 'pen'])
+    if (results[device])
+      assert.deepEqual(results[device], results.mouse, device);
 });
 
-test('a pen hovering steers as a mouse does', async () => {
+test('a pen hovering steers as a mouse does', async (t) => {
+  if (h.lacks(t, 'cdp'))
+    return;
   const page = await h.open(session, { width: 1024, height: 768 });
   await h.presented(page, 3);
   const cdp = await page.createCDPSession();

@@ -1,0 +1,270 @@
+// The Wayland host's connection. It supports:
+// - binding wl_compositor (4: buffer damage), wl_shm, xdg_wm_base,
+//   zwlr_layer_shell_v1 and zwp_idle_inhibit_manager_v1 when the compositor offers them, and
+//   finding the seat (up to version 5);
+// - every wl_output (up to 4: names), its current mode and scale, outputs added and removed
+//   while the program runs;
+// - a queue of its own for buffer releases;
+// - waiting on the connection with one poll, together with a pipe that SIGINT and SIGTERM
+//   write to, so that a signal ends the wait and the program closes as on any other host.
+#include "platform/wayland/WaylandDisplay.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "gfx/SysUtils.h"
+
+namespace WaylandDisplay {
+namespace {
+
+TOutputEvents Events;
+int SignalPipe[2] = {-1, -1};
+
+void Lost()
+{
+    throw EOutOfResources("the Wayland display went away");
+}
+
+void OutputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*,
+                    const char*, int32_t)
+{
+}
+
+void OutputMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t)
+{
+    auto* out = static_cast<TOutput*>(data);
+    if (flags & WL_OUTPUT_MODE_CURRENT) {
+        out->Width = width;
+        out->Height = height;
+    }
+}
+
+void OutputDone(void* data, wl_output*)
+{
+    auto* out = static_cast<TOutput*>(data);
+    out->Ready = true;
+    if (Events.Changed)
+        Events.Changed(*out);
+}
+
+void OutputScale(void* data, wl_output*, int32_t factor)
+{
+    static_cast<TOutput*>(data)->Scale = std::max(1, factor);
+}
+
+void OutputName(void* data, wl_output*, const char* name)
+{
+    static_cast<TOutput*>(data)->Name = name ? name : "";
+}
+
+void OutputDescription(void*, wl_output*, const char*) {}
+
+const wl_output_listener OutputListener = {OutputGeometry, OutputMode,  OutputDone,
+                                           OutputScale,    OutputName, OutputDescription};
+
+void WmPing(void*, xdg_wm_base* base, uint32_t serial) { xdg_wm_base_pong(base, serial); }
+const xdg_wm_base_listener WmBaseListener = {WmPing};
+
+template <class T>
+T* Bind(wl_registry* registry, uint32_t name, const wl_interface* interface, uint32_t offered,
+        uint32_t wanted)
+{
+    return static_cast<T*>(wl_registry_bind(registry, name, interface, std::min(offered, wanted)));
+}
+
+void Global(void*, wl_registry* registry, uint32_t name, const char* interface, uint32_t version)
+{
+    TGlobals& g = Globals();
+    const std::string is = interface;
+    if (is == wl_compositor_interface.name && version >= 4) {
+        g.Compositor = Bind<wl_compositor>(registry, name, &wl_compositor_interface, version, 4);
+    } else if (is == wl_shm_interface.name) {
+        g.Shm = Bind<wl_shm>(registry, name, &wl_shm_interface, version, 1);
+    } else if (is == xdg_wm_base_interface.name) {
+        g.WmBase = Bind<xdg_wm_base>(registry, name, &xdg_wm_base_interface, version, 1);
+        xdg_wm_base_add_listener(g.WmBase, &WmBaseListener, nullptr);
+    } else if (is == wl_seat_interface.name && !g.SeatName) {
+        g.SeatName = name;
+        g.SeatVersion = std::min(version, 5u);
+    } else if (is == zwlr_layer_shell_v1_interface.name) {
+        g.LayerShell =
+            Bind<zwlr_layer_shell_v1>(registry, name, &zwlr_layer_shell_v1_interface, version, 1);
+    } else if (is == zwp_idle_inhibit_manager_v1_interface.name) {
+        g.IdleInhibit = Bind<zwp_idle_inhibit_manager_v1>(
+            registry, name, &zwp_idle_inhibit_manager_v1_interface, version, 1);
+    } else if (is == wl_output_interface.name && version >= 2) {
+        auto out = std::make_unique<TOutput>();
+        out->GlobalName = name;
+        out->Output = Bind<wl_output>(registry, name, &wl_output_interface, version, 4);
+        wl_output_add_listener(out->Output, &OutputListener, out.get());
+        g.Outputs.push_back(std::move(out));
+    }
+}
+
+void GlobalRemove(void*, wl_registry*, uint32_t name)
+{
+    auto& outputs = Globals().Outputs;
+    for (auto it = outputs.begin(); it != outputs.end(); ++it) {
+        if ((*it)->GlobalName != name)
+            continue;
+        if (Events.Removed)
+            Events.Removed(**it);
+        wl_output_destroy((*it)->Output);
+        outputs.erase(it);
+        return;
+    }
+}
+
+const wl_registry_listener RegistryListener = {Global, GlobalRemove};
+
+void OnSignal(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = write(SignalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+}  // namespace
+
+TGlobals& Globals()
+{
+    // Never destroyed: a static destructor may still ask for it while the process ends.
+    static TGlobals* globals = new TGlobals();
+    return *globals;
+}
+
+void SetOutputEvents(TOutputEvents events) { Events = std::move(events); }
+
+bool Connect()
+{
+    TGlobals& g = Globals();
+    if (g.Display)
+        return true;
+    g.Display = wl_display_connect(nullptr);
+    if (!g.Display)
+        return false;
+    g.BufferQueue = wl_display_create_queue(g.Display);
+    g.Registry = wl_display_get_registry(g.Display);
+    wl_registry_add_listener(g.Registry, &RegistryListener, nullptr);
+    // The first round brings the globals, the second the outputs' descriptions.
+    if (wl_display_roundtrip(g.Display) < 0 || wl_display_roundtrip(g.Display) < 0) {
+        Disconnect();
+        return false;
+    }
+    const char* missing = !g.Compositor ? "wl_compositor 4"
+                          : !g.Shm      ? "wl_shm"
+                          : !g.WmBase   ? "xdg_wm_base"
+                                        : nullptr;
+    if (missing) {
+        Disconnect();
+        throw EOutOfResources(std::string("the Wayland compositor offers no ") + missing);
+    }
+    return true;
+}
+
+void Disconnect()
+{
+    TGlobals& g = Globals();
+    if (!g.Display)
+        return;
+    for (auto& out : g.Outputs)
+        wl_output_destroy(out->Output);
+    g.Outputs.clear();
+    if (g.IdleInhibit)
+        zwp_idle_inhibit_manager_v1_destroy(g.IdleInhibit);
+    if (g.LayerShell)
+        zwlr_layer_shell_v1_destroy(g.LayerShell);
+    if (g.WmBase)
+        xdg_wm_base_destroy(g.WmBase);
+    if (g.Shm)
+        wl_shm_destroy(g.Shm);
+    if (g.Compositor)
+        wl_compositor_destroy(g.Compositor);
+    wl_registry_destroy(g.Registry);
+    wl_event_queue_destroy(g.BufferQueue);
+    wl_display_disconnect(g.Display);
+    g = TGlobals{};
+}
+
+void DispatchPending()
+{
+    wl_display* d = Globals().Display;
+    if (wl_display_dispatch_pending(d) < 0)
+        Lost();
+    if (wl_display_flush(d) < 0 && errno != EAGAIN)
+        Lost();
+}
+
+void Wait(int ms)
+{
+    wl_display* d = Globals().Display;
+    // Events read already would not wake the poll: they are run first.
+    while (wl_display_prepare_read(d) != 0) {
+        if (wl_display_dispatch_pending(d) < 0)
+            Lost();
+    }
+    if (wl_display_flush(d) < 0 && errno != EAGAIN) {
+        wl_display_cancel_read(d);
+        Lost();
+    }
+    pollfd p[2] = {{wl_display_get_fd(d), POLLIN, 0}, {SignalPipe[0], POLLIN, 0}};
+    const int n = poll(p, SignalPipe[0] >= 0 ? 2 : 1, ms);
+    if (n > 0 && (p[0].revents & (POLLIN | POLLERR | POLLHUP))) {
+        if (wl_display_read_events(d) < 0)
+            Lost();
+    } else {
+        wl_display_cancel_read(d);
+    }
+}
+
+void Roundtrip()
+{
+    if (wl_display_roundtrip(Globals().Display) < 0)
+        Lost();
+}
+
+void WaitForBufferEvents()
+{
+    TGlobals& g = Globals();
+    if (wl_display_dispatch_queue(g.Display, g.BufferQueue) < 0)
+        Lost();
+}
+
+void TakeSignals()
+{
+    if (SignalPipe[0] >= 0 || pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    for (int sig : {SIGINT, SIGTERM}) {
+        struct sigaction old {};
+        sigaction(sig, nullptr, &old);
+        // A signal the program was started with ignored stays ignored.
+        if (old.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction now {};
+        now.sa_handler = OnSignal;
+        sigemptyset(&now.sa_mask);
+        now.sa_flags = SA_RESTART;
+        sigaction(sig, &now, nullptr);
+    }
+}
+
+bool TakeSignal()
+{
+    if (SignalPipe[0] < 0)
+        return false;
+    char bytes[16];
+    bool any = false;
+    while (read(SignalPipe[0], bytes, sizeof bytes) > 0)
+        any = true;
+    return any;
+}
+
+}  // namespace WaylandDisplay

@@ -1,0 +1,84 @@
+#pragma once
+#include <wayland-client.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "idle-inhibit-unstable-v1-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
+// The layer shell's C glue names a parameter `namespace`, a keyword here.
+#define namespace layer_namespace
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#undef namespace
+
+// The connection to a Wayland compositor and the globals the host uses: the compositor, shared
+// memory, the shells (xdg-shell for a window, wlr-layer-shell for the desktop's background),
+// the seat, the idle inhibitor and every output with its mode and scale. Outputs come and go
+// while the program runs; the host hears of it through the callbacks.
+namespace WaylandDisplay {
+
+struct TOutput {
+    wl_output* Output = nullptr;
+    uint32_t GlobalName = 0;
+    // The current mode, in device pixels, and the scale the compositor draws clients at.
+    int Width = 0;
+    int Height = 0;
+    int Scale = 1;
+    std::string Name;
+    // The compositor has sent the output's description at least once.
+    bool Ready = false;
+};
+
+struct TGlobals {
+    wl_display* Display = nullptr;
+    wl_registry* Registry = nullptr;
+    wl_compositor* Compositor = nullptr;
+    wl_shm* Shm = nullptr;
+    xdg_wm_base* WmBase = nullptr;
+    // The seat is bound by whoever listens to it (its first event comes right away).
+    uint32_t SeatName = 0;
+    uint32_t SeatVersion = 0;
+    zwlr_layer_shell_v1* LayerShell = nullptr;
+    zwp_idle_inhibit_manager_v1* IdleInhibit = nullptr;
+    std::vector<std::unique_ptr<TOutput>> Outputs;
+    // The queue of buffer releases, kept apart so that waiting for a buffer runs no other event.
+    wl_event_queue* BufferQueue = nullptr;
+};
+
+// The one connection; its members are null while there is none.
+TGlobals& Globals();
+
+// What the host hears about outputs after the start: one became ready or changed its mode or
+// scale, or one is about to go (its record is still valid during the call).
+struct TOutputEvents {
+    std::function<void(TOutput&)> Changed;
+    std::function<void(TOutput&)> Removed;
+};
+void SetOutputEvents(TOutputEvents events);
+
+// Connects to the compositor WAYLAND_DISPLAY names and waits until every global and every
+// output's description has arrived. False when there is no compositor to connect to; throws
+// EOutOfResources when it lacks what every window needs (compositor, shared memory, xdg-shell).
+bool Connect();
+void Disconnect();
+
+// Sends what is queued and runs every event that has arrived, without blocking. Throws
+// EOutOfResources when the connection is lost.
+void DispatchPending();
+// Waits up to ms milliseconds (ms < 0: without limit) for events from the compositor or a
+// signal; what arrived is run by the next DispatchPending.
+void Wait(int ms);
+// Blocks until the compositor has answered everything sent so far, running the events.
+void Roundtrip();
+// Blocks until an event for the buffer queue arrives, and runs the buffer queue.
+void WaitForBufferEvents();
+
+// SIGINT and SIGTERM (when the program was not started with them ignored) are taken over and
+// reported by TakeSignal, so that they end the program through its own close.
+void TakeSignals();
+bool TakeSignal();
+
+}  // namespace WaylandDisplay

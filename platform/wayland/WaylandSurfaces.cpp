@@ -1,0 +1,388 @@
+// The Wayland host's surfaces. It supports:
+// - an xdg_toplevel made full screen on the output the compositor chooses, or an ordinary one;
+//   configure sizes (0: the program's choice), close requests, the scale of the output the
+//   surface is on (wl_surface.enter) as the buffer scale;
+// - zwp_idle_inhibitor_v1 on a window that keeps the display awake, never on the background;
+// - zwlr_layer_surface_v1 on the background layer of every output, anchored to its four edges,
+//   with an empty input region, added and removed with the outputs, closed by the compositor;
+// - presenting through TShmBuffers: lent to the window's pixels on the first surface of the
+//   form's size, copied on the others.
+#include "platform/wayland/WaylandSurfaces.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "platform/wayland/ShmBuffers.h"
+
+namespace WaylandSurfaces {
+namespace {
+
+using WaylandDisplay::TOutput;
+
+struct TSurface {
+    wl_surface* Surface = nullptr;
+    xdg_surface* Xdg = nullptr;
+    xdg_toplevel* Toplevel = nullptr;
+    zwlr_layer_surface_v1* Layer = nullptr;
+    zwp_idle_inhibitor_v1* Inhibitor = nullptr;
+    // A layer surface's output; the output a window was last seen entering.
+    TOutput* Output = nullptr;
+    // The size in the compositor's units as last configured (0: not said), the one waiting for
+    // the configure's end, and the scale.
+    int Width = 0;
+    int Height = 0;
+    int PendingWidth = 0;
+    int PendingHeight = 0;
+    int Scale = 1;
+    int AppliedScale = 1;
+    bool Configured = false;
+    // The next present sends everything.
+    bool Full = true;
+    TShmBuffers Buffers;
+};
+
+struct TState {
+    TRole Role = TRole::FullScreen;
+    std::string Title;
+    TEvents Events;
+    bool KeepAwake = false;
+    bool Shown = false;
+    std::vector<std::unique_ptr<TSurface>> Surfaces;
+};
+
+TState& S()
+{
+    static TState* state = new TState();
+    return *state;
+}
+
+// A surface's size in device pixels.
+TPoint DeviceSize(const TSurface& s)
+{
+    if (s.Width > 0 && s.Height > 0)
+        return TPoint{s.Width * s.Scale, s.Height * s.Scale};
+    // Not said yet, or left to the program: the output's mode for a full-screen or background
+    // surface, a small desktop's screen for a window.
+    const TOutput* out = s.Output;
+    if (!out)
+        for (auto& o : WaylandDisplay::Globals().Outputs)
+            if (o->Ready && o->Width > 0) {
+                out = o.get();
+                break;
+            }
+    if (S().Role == TRole::Window || !out)
+        return TPoint{out ? std::min(out->Width, 800) : 800, out ? std::min(out->Height, 600) : 600};
+    return TPoint{out->Width, out->Height};
+}
+
+void Changed()
+{
+    if (S().Events.ScreenChanged)
+        S().Events.ScreenChanged();
+}
+
+void SurfaceEnter(void* data, wl_surface*, wl_output* output)
+{
+    auto* s = static_cast<TSurface*>(data);
+    for (auto& o : WaylandDisplay::Globals().Outputs)
+        if (o->Output == output && s->Toplevel) {
+            s->Output = o.get();
+            if (s->Scale != o->Scale) {
+                s->Scale = o->Scale;
+                s->Full = true;
+                Changed();
+            }
+        }
+}
+
+void SurfaceLeave(void*, wl_surface*, wl_output*) {}
+
+const wl_surface_listener SurfaceListener = {SurfaceEnter, SurfaceLeave};
+
+void XdgConfigure(void* data, xdg_surface* xdg, uint32_t serial)
+{
+    auto* s = static_cast<TSurface*>(data);
+    xdg_surface_ack_configure(xdg, serial);
+    const bool resized = !s->Configured || s->Width != s->PendingWidth || s->Height != s->PendingHeight;
+    s->Width = s->PendingWidth;
+    s->Height = s->PendingHeight;
+    s->Configured = true;
+    // The acknowledged state takes effect with the next commit, which must come.
+    s->Full = true;
+    if (resized)
+        Changed();
+}
+
+const xdg_surface_listener XdgSurfaceListener = {XdgConfigure};
+
+void ToplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height, wl_array*)
+{
+    auto* s = static_cast<TSurface*>(data);
+    s->PendingWidth = std::max(0, width);
+    s->PendingHeight = std::max(0, height);
+}
+
+void ToplevelClose(void*, xdg_toplevel*)
+{
+    if (S().Events.CloseRequested)
+        S().Events.CloseRequested();
+}
+
+const xdg_toplevel_listener ToplevelListener = {ToplevelConfigure, ToplevelClose, nullptr, nullptr};
+
+void DestroySurface(TSurface& s)
+{
+    s.Buffers.Clear();
+    if (s.Inhibitor)
+        zwp_idle_inhibitor_v1_destroy(s.Inhibitor);
+    if (s.Layer)
+        zwlr_layer_surface_v1_destroy(s.Layer);
+    if (s.Toplevel)
+        xdg_toplevel_destroy(s.Toplevel);
+    if (s.Xdg)
+        xdg_surface_destroy(s.Xdg);
+    wl_surface_destroy(s.Surface);
+}
+
+void Remove(TSurface* gone)
+{
+    auto& list = S().Surfaces;
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->get() == gone) {
+            DestroySurface(**it);
+            list.erase(it);
+            Changed();
+            return;
+        }
+}
+
+void LayerConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t width,
+                    uint32_t height)
+{
+    auto* s = static_cast<TSurface*>(data);
+    zwlr_layer_surface_v1_ack_configure(layer, serial);
+    const int w = int(std::min(width, 1u << 20)), h = int(std::min(height, 1u << 20));
+    const bool resized = !s->Configured || s->Width != w || s->Height != h;
+    s->Width = w;
+    s->Height = h;
+    s->Configured = true;
+    s->Full = true;
+    if (resized)
+        Changed();
+}
+
+// The compositor took the output's background away (the output went, or it wants it back).
+void LayerClosed(void* data, zwlr_layer_surface_v1*) { Remove(static_cast<TSurface*>(data)); }
+
+const zwlr_layer_surface_v1_listener LayerListener = {LayerConfigure, LayerClosed};
+
+TSurface& NewSurface()
+{
+    WaylandDisplay::TGlobals& g = WaylandDisplay::Globals();
+    auto s = std::make_unique<TSurface>();
+    s->Surface = wl_compositor_create_surface(g.Compositor);
+    wl_surface_add_listener(s->Surface, &SurfaceListener, s.get());
+    S().Surfaces.push_back(std::move(s));
+    return *S().Surfaces.back();
+}
+
+void AddBackground(TOutput& out)
+{
+    WaylandDisplay::TGlobals& g = WaylandDisplay::Globals();
+    TSurface& s = NewSurface();
+    s.Output = &out;
+    s.Scale = out.Scale;
+    // Input goes to whatever is beneath: the background takes none.
+    wl_region* none = wl_compositor_create_region(g.Compositor);
+    wl_surface_set_input_region(s.Surface, none);
+    wl_region_destroy(none);
+    s.Layer = zwlr_layer_shell_v1_get_layer_surface(g.LayerShell, s.Surface, out.Output,
+                                                    ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND,
+                                                    "tessarine");
+    zwlr_layer_surface_v1_add_listener(s.Layer, &LayerListener, &s);
+    zwlr_layer_surface_v1_set_anchor(s.Layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP |
+                                                  ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                                                  ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
+                                                  ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+    zwlr_layer_surface_v1_set_size(s.Layer, 0, 0);
+    // Under everything, moving nothing aside.
+    zwlr_layer_surface_v1_set_exclusive_zone(s.Layer, -1);
+    if (S().Shown)
+        wl_surface_commit(s.Surface);
+}
+
+TSurface* ForOutput(const TOutput& out)
+{
+    for (auto& s : S().Surfaces)
+        if (s->Output == &out)
+            return s.get();
+    return nullptr;
+}
+
+void OutputChanged(TOutput& out)
+{
+    if (S().Role == TRole::Background) {
+        if (S().Shown && !ForOutput(out))
+            AddBackground(out);
+        else if (TSurface* s = ForOutput(out); s && s->Scale != out.Scale) {
+            s->Scale = out.Scale;
+            s->Full = true;
+            Changed();
+        }
+        return;
+    }
+    for (auto& s : S().Surfaces)
+        if (s->Output == &out && s->Scale != out.Scale) {
+            s->Scale = out.Scale;
+            s->Full = true;
+            Changed();
+        }
+}
+
+void OutputRemoved(TOutput& out)
+{
+    TSurface* s = ForOutput(out);
+    if (S().Role == TRole::Background && s)
+        Remove(s);
+    else if (s)
+        s->Output = nullptr;
+}
+
+}  // namespace
+
+void Create(TRole role, const std::string& title, bool keepAwake, TEvents events)
+{
+    Destroy();
+    S().Role = role;
+    S().KeepAwake = keepAwake && role != TRole::Background;
+    S().Title = title;
+    S().Events = std::move(events);
+    WaylandDisplay::SetOutputEvents({OutputChanged, OutputRemoved});
+    if (role == TRole::Background) {
+        for (auto& out : WaylandDisplay::Globals().Outputs)
+            if (out->Ready)
+                AddBackground(*out);
+        return;
+    }
+    WaylandDisplay::TGlobals& g = WaylandDisplay::Globals();
+    TSurface& s = NewSurface();
+    // Until the compositor says which output the window is on (wl_surface.enter), the first
+    // output's scale: the one whose mode the screen was first reported as.
+    for (auto& out : g.Outputs)
+        if (out->Ready) {
+            s.Scale = out->Scale;
+            break;
+        }
+    s.Xdg = xdg_wm_base_get_xdg_surface(g.WmBase, s.Surface);
+    xdg_surface_add_listener(s.Xdg, &XdgSurfaceListener, &s);
+    s.Toplevel = xdg_surface_get_toplevel(s.Xdg);
+    xdg_toplevel_add_listener(s.Toplevel, &ToplevelListener, &s);
+    xdg_toplevel_set_title(s.Toplevel, title.c_str());
+    xdg_toplevel_set_app_id(s.Toplevel, "tessarine");
+    if (role == TRole::FullScreen)
+        xdg_toplevel_set_fullscreen(s.Toplevel, nullptr);
+}
+
+void Show()
+{
+    if (S().Shown)
+        return;
+    S().Shown = true;
+    WaylandDisplay::TGlobals& g = WaylandDisplay::Globals();
+    for (auto& s : S().Surfaces) {
+        // The compositor honours it only while the surface is visible, and it goes with it.
+        if (S().KeepAwake && g.IdleInhibit)
+            s->Inhibitor = zwp_idle_inhibit_manager_v1_create_inhibitor(g.IdleInhibit, s->Surface);
+        wl_surface_commit(s->Surface);
+    }
+    // Nothing may be attached before the first configure. A compositor that never answers
+    // leaves the program waiting, as it would leave any other.
+    for (;;) {
+        bool all = true;
+        for (auto& s : S().Surfaces)
+            all = all && s->Configured;
+        if (all)
+            break;
+        WaylandDisplay::Roundtrip();
+    }
+}
+
+void Destroy()
+{
+    for (auto& s : S().Surfaces)
+        DestroySurface(*s);
+    S().Surfaces.clear();
+    S().Shown = false;
+    WaylandDisplay::SetOutputEvents({});
+}
+
+bool Exists() { return !S().Surfaces.empty(); }
+
+TPoint ScreenSize()
+{
+    TPoint size{0, 0};
+    for (auto& s : S().Surfaces) {
+        const TPoint d = DeviceSize(*s);
+        size = TPoint{std::max(size.X, d.X), std::max(size.Y, d.Y)};
+    }
+    if (size.X > 0 && size.Y > 0)
+        return size;
+    for (auto& o : WaylandDisplay::Globals().Outputs)
+        if (o->Ready && o->Width > 0 && o->Height > 0)
+            return S().Role == TRole::Window ? TPoint{std::min(o->Width, 800), std::min(o->Height, 600)}
+                                             : TPoint{o->Width, o->Height};
+    return TPoint{0, 0};
+}
+
+void Present(TPixelBuffer& pixels)
+{
+    bool full = false;
+    for (auto& s : S().Surfaces)
+        full = full || (s->Configured && s->Full);
+    if (!full && pixels.Damage().ChangedRows().IsEmpty())
+        return;
+    TRect rects[32];
+    const int count = pixels.Damage().TakeChangedRects(rects, 32);
+    bool lent = false;
+    for (auto& s : S().Surfaces) {
+        if (!s->Configured)
+            continue;
+        const TPoint size = DeviceSize(*s);
+        // Whole scales only, and only for buffers they divide (anything else is an error).
+        const int scale = size.X % s->Scale == 0 && size.Y % s->Scale == 0 ? s->Scale : 1;
+        if (scale != s->AppliedScale) {
+            wl_surface_set_buffer_scale(s->Surface, scale);
+            s->AppliedScale = scale;
+        }
+        if (!lent && size.X == pixels.Width() && size.Y == pixels.Height()) {
+            lent = true;
+            if (!s->Buffers.Lends(pixels)) {
+                s->Buffers.Reset(size.X, size.Y);
+                s->Buffers.LendTo(pixels);
+                s->Full = true;
+            }
+            s->Buffers.PresentLent(s->Surface, pixels, rects, count, s->Full);
+        } else {
+            if (s->Buffers.Width() != size.X || s->Buffers.Height() != size.Y || s->Buffers.Lends(pixels)) {
+                s->Buffers.Reset(size.X, size.Y);
+                s->Full = true;
+            }
+            s->Buffers.PresentCopy(s->Surface, pixels, (pixels.Width() - size.X) / 2,
+                                   (pixels.Height() - size.Y) / 2, rects, count, s->Full);
+        }
+        s->Full = false;
+    }
+}
+
+TPoint ToPixels(wl_surface* surface, double x, double y)
+{
+    int scale = 1;
+    for (auto& s : S().Surfaces)
+        if (s->Surface == surface)
+            scale = s->Scale;
+    // Truncated toward zero, as every conversion of the program's.
+    return TPoint{int(x * scale), int(y * scale)};
+}
+
+}  // namespace WaylandSurfaces

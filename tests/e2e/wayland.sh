@@ -1,0 +1,426 @@
+#!/usr/bin/env bash
+# End-to-end checks of the program's native Wayland host in its own headless sway (one 1024x768
+# output, pixman renderer, no input devices), judged from grim's screenshots; keys come from
+# wtype, the pointer from the wl-pointer helper (the compositor's virtual pointer protocol).
+# sway refuses to run as root: as root, everything Wayland runs as nobody, with a runtime
+# directory and a home of its own.
+#
+#   wayland.sh CASE PATH-TO-TESSARINE [PATH-TO-TESSARINE-REPLAY]
+#   (TESSARINE_WL_POINTER and TESSARINE_WL_WINDOW name the helpers)
+#
+# Every wait polls with a deadline and says what it waited for; nothing assumes a frame rate.
+set -uo pipefail
+
+case_name=$1
+program=$2
+replay=${3:-}
+work=$(mktemp -d)
+chmod 755 "$work"
+compositor_pid=
+xvfb_pid=
+app_pid=
+pointer_pid=
+window_pid=
+
+cleanup() {
+    [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null
+    [ -n "$window_pid" ] && kill "$window_pid" 2>/dev/null
+    [ -n "$pointer_pid" ] && kill "$pointer_pid" 2>/dev/null
+    [ -n "$compositor_pid" ] && kill "$compositor_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    [ -n "${WAYLAND_KEEP:-}" ] && cp -r "$work" "$WAYLAND_KEEP"
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL [wayland.$case_name]: $*" >&2
+    [ -s "$work/err.log" ] && echo "program said: $(cat "$work/err.log")" >&2
+    exit 1
+}
+
+for tool in sway grim wtype swaymsg convert compare weston; do
+    command -v "$tool" >/dev/null || fail "needs $tool (scripts/bootstrap.sh test)"
+done
+
+# Polls a command for up to a minute: on a loaded machine a compositor, and each screenshot, can
+# take seconds.
+wait_until() {
+    local end=$((SECONDS + 60))
+    while [ "$SECONDS" -lt "$end" ]; do
+        "$@" && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# The user everything Wayland runs as, with its own runtime directory and home.
+mkdir -m 700 "$work/run"
+mkdir -m 755 "$work/home"
+as_user=(env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work/home" XDG_RUNTIME_DIR="$work/run")
+if [ "$(id -u)" = 0 ]; then
+    chown 65534:65534 "$work/run" "$work/home"
+    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups "${as_user[@]}")
+fi
+
+# Starts sway with the given output mode and scale and waits for its sockets; from then on as_user
+# carries WAYLAND_DISPLAY and SWAYSOCK.
+start_sway() {
+    cat >"$work/sway.config" <<EOF
+output HEADLESS-1 mode ${1:-1024x768} position 0 0 scale ${2:-1}
+# The compositor draws the pointer into its screenshots: hidden when it rests.
+seat * hide_cursor 100
+default_border none
+default_floating_border none
+for_window [app_id="wl-window"] floating enable, resize set 200 200, move position 412 284
+EOF
+    "${as_user[@]}" WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+        sway -c "$work/sway.config" >"$work/sway.log" 2>&1 &
+    compositor_pid=$!
+    sockets() { ls "$work/run" 2>/dev/null | grep -q '^wayland-[0-9]*$' && ls "$work/run" | grep -q '^sway-ipc'; }
+    wait_until sockets || fail "sway did not start: $(tail -5 "$work/sway.log")"
+    local display ipc
+    display=$(ls "$work/run" | grep '^wayland-[0-9]*$' | head -n1)
+    ipc=$(ls "$work/run" | grep '^sway-ipc' | head -n1)
+    as_user+=(WAYLAND_DISPLAY="$display" SWAYSOCK="$work/run/$ipc")
+    wait_until "${as_user[@]}" swaymsg -t get_outputs >/dev/null 2>&1 || fail "sway does not answer"
+}
+
+# The pointer helper, fed through a pipe; point X Y / press / release / click wait for it.
+start_pointer() {
+    [ -x "${TESSARINE_WL_POINTER:-}" ] || fail "needs the wl-pointer helper"
+    mkfifo "$work/pointer.in"
+    "${as_user[@]}" "$TESSARINE_WL_POINTER" "$@" <"$work/pointer.in" >"$work/pointer.out" 2>&1 &
+    pointer_pid=$!
+    exec 7>"$work/pointer.in"
+    wait_until grep -q ready "$work/pointer.out" || fail "no virtual pointer: $(cat "$work/pointer.out")"
+}
+pointer_do() {
+    local before
+    before=$(grep -c ok "$work/pointer.out")
+    echo "$*" >&7
+    wait_until test "$(grep -c ok "$work/pointer.out")" -gt "$before" ||
+        fail "the pointer did not carry out '$*': $(cat "$work/pointer.out")"
+}
+
+# Starts the program (no X display, so only Wayland is there) with the given arguments.
+launch() {
+    "${as_user[@]}" "$program" "$@" >"$work/out.log" 2>"$work/err.log" 7>&- &
+    app_pid=$!
+}
+
+# A screenshot of the whole layout, or of one output with -o NAME.
+shot() {
+    local name=$1
+    shift
+    "${as_user[@]}" grim "$@" - >"$work/$name.png" 2>"$work/grim.log" ||
+        fail "screenshot failed: $(cat "$work/grim.log")"
+}
+# Grey pixels: neither black nor white, the faces' fill.
+count_grey() {
+    convert "$work/$1.png" -fill black -opaque white -fill white +opaque black \
+        -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+extent() { convert "$work/$1.png" -format '%@' info:; }
+differing() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1; }
+
+wait_for_figure() {
+    local end=$((SECONDS + 60))
+    while [ "$SECONDS" -lt "$end" ]; do
+        shot first "$@"
+        # Faces on a black screen (not the compositor's grey before anything is shown).
+        [ "$(count_grey first)" -gt 1000 ] &&
+            [ "$(convert "$work/first.png" -format '%[fx:mean < 0.1]' info:)" = 1 ] && return 0
+        kill -0 "$app_pid" 2>/dev/null || fail "the program ended"
+        sleep 0.1
+    done
+    fail "no figure was drawn"
+}
+
+# Whether the figure's bounding box in the screenshot is centred on a screen of WxH, within 40
+# pixels (the box of a turning figure is not symmetric); says where it is when it is not.
+centred() {
+    local w h fw fh fx fy
+    read -r w h < <(echo "$2" | tr 'x' ' ')
+    read -r fw fh fx fy < <(extent "$1" | tr 'x+' '   ')
+    local dx=$((2 * fx + fw - w)) dy=$((2 * fy + fh - h))
+    if [ "${fw:-0}" -lt 50 ] || [ "${dx#-}" -gt 80 ] || [ "${dy#-}" -gt 80 ]; then
+        echo "figure ${fw}x${fh}+${fx}+${fy} not centred on $2"
+        return 1
+    fi
+}
+
+# Two screenshots 300 ms apart differ (the figure turns) within a minute.
+expect_moving() {
+    local end=$((SECONDS + 60))
+    while [ "$SECONDS" -lt "$end" ]; do
+        shot a "$@"
+        sleep 0.3
+        shot b "$@"
+        [ "$(differing a b)" -gt 100 ] && return 0
+    done
+    fail "the figure does not move"
+}
+
+# Waits up to 30 seconds for the program to end; sets code to its exit code or "timeout".
+wait_exit() {
+    code=timeout
+    for _ in $(seq 600); do
+        if ! kill -0 "$app_pid" 2>/dev/null; then
+            wait "$app_pid"
+            code=$?
+            app_pid=
+            return 0
+        fi
+        sleep 0.05
+    done
+}
+
+# wtype's keyboard is a new device each time: it waits until the program has its keymap.
+key() { "${as_user[@]}" wtype -s 500 "$@" || fail "wtype $*"; }
+
+# Starts the program with the pointer standing on the centre of HEADLESS-1 (CX, CY) and waits
+# until the figure has stopped turning: the pose of its first few frames. The pointer's positions
+# are in a layout of WIDTH x HEIGHT. Screenshots are of HEADLESS-1.
+start_still() {
+    local cx=${3:-$(($1 / 2))} cy=${4:-$(($2 / 2))}
+    start_pointer "$1" "$2"
+    pointer_do move "$cx" "$cy"
+    launch
+    wait_for_figure -o HEADLESS-1
+    pointer_do move "$cx" "$cy"
+    local end=$((SECONDS + 60))
+    while [ "$SECONDS" -lt "$end" ]; do
+        shot still-a -o HEADLESS-1
+        sleep 0.3
+        shot still-b -o HEADLESS-1
+        [ "$(differing still-a still-b)" = 0 ] && return 0
+    done
+    fail "the figure does not stand still with the pointer on the centre"
+}
+
+case "$case_name" in
+fullscreen)
+    # The window covers the output, full screen, keeps it awake, and shows the figure centred.
+    start_sway
+    launch
+    wait_for_figure
+    # sway applies what a new window asks for over a few transactions: waited for.
+    in_tree() { "${as_user[@]}" swaymsg -t get_tree | grep -q "$1"; }
+    wait_until in_tree '"app_id": "tessarine"' || fail "no window with the app id tessarine"
+    wait_until in_tree '"fullscreen_mode": 1' || fail "the window is not full screen"
+    wait_until in_tree '"inhibit_idle": true' || fail "the window does not keep the output awake"
+    why=$(centred first 1024x768) || fail "$why"
+    ;;
+same-frames|same-frames-scale2)
+    # Standing still, the window shows exactly what tessarine-replay draws for that pose. On an
+    # output of scale 2 the window is 512x384 in the compositor's units, and the picture is still
+    # drawn at the output's 1024x768, pixel for pixel.
+    [ -x "$replay" ] || fail "needs tessarine-replay"
+    if [ "$case_name" = same-frames-scale2 ]; then
+        start_sway 1024x768 2
+        start_still 512 384
+    else
+        start_sway
+        start_still 1024 768
+    fi
+    convert "$work/still-b.png" -depth 8 "rgb:$work/real.rgb"
+    matched=
+    # The start-up spin repeats every 20 ticks: every pose it can stop in is among these.
+    for before in $(seq 0 19); do
+        printf 'screen 1024 768\ntick %s\nmove 512 384\ntick\npng %s\n' "$before" "$work/h$before.png" |
+            "$replay" || fail "replay failed"
+        convert "$work/h$before.png" -depth 8 "rgb:$work/h$before.rgb"
+        if cmp -s "$work/real.rgb" "$work/h$before.rgb"; then matched=$before; break; fi
+    done
+    [ -n "$matched" ] || fail "the window matches no headless frame"
+    ;;
+steering)
+    # Off the centre the figure turns; a press and a drag with the left button change the
+    # perspective, the same row giving the same picture.
+    start_sway
+    start_still 1024 768
+    pointer_do move 700 250
+    expect_moving
+    pointer_do move 512 384
+    pointer_do down
+    sleep 0.3; shot parallel
+    pointer_do move 512 0
+    sleep 0.3; shot reversed
+    pointer_do move 512 767
+    sleep 0.3; shot strong
+    pointer_do move 512 384
+    sleep 0.3; shot parallel2
+    pointer_do up
+    [ "$(differing parallel parallel2)" = 0 ] || fail "the same row gave different pictures"
+    [ "$(differing parallel reversed)" -gt 500 ] || fail "the top row looks parallel"
+    [ "$(differing parallel strong)" -gt 500 ] || fail "the bottom row looks parallel"
+    [ "$(differing reversed strong)" -gt 500 ] || fail "the top and bottom rows look alike"
+    ;;
+esc)
+    # Other keys leave it running; Esc ends it with 0.
+    start_sway
+    launch
+    wait_for_figure
+    key -k Return -k space a
+    sleep 0.3
+    kill -0 "$app_pid" 2>/dev/null || fail "a key other than Esc ended the program"
+    key -k Escape
+    wait_exit
+    [ "$code" = 0 ] || fail "Esc: exit $code"
+    ;;
+sigterm)
+    start_sway
+    launch
+    wait_for_figure
+    kill -TERM "$app_pid"
+    wait_exit
+    [ "$code" = 0 ] || fail "SIGTERM: exit $code"
+    ;;
+display-gone)
+    # The compositor goes away: the program says so and fails, without hanging.
+    start_sway
+    launch
+    wait_for_figure
+    kill "$compositor_pid"
+    wait "$compositor_pid" 2>/dev/null
+    compositor_pid=
+    wait_exit
+    [ "$code" = 1 ] || fail "exit $code after the compositor went away"
+    grep -q 'display went away' "$work/err.log" || fail "no reason given"
+    ;;
+resize)
+    # The output changes its mode while the figure stands still: the window follows, and the
+    # figure, in the same pose, is centred on the new screen. The pointer waits on a second
+    # output far away, so that nothing but the new size reaches the program.
+    start_sway
+    "${as_user[@]}" swaymsg create_output >/dev/null || fail "sway made no second output"
+    "${as_user[@]}" swaymsg output HEADLESS-2 mode 800x600 position 2000 0 >/dev/null ||
+        fail "could not set up the second output"
+    start_still 2800 768 512 384
+    pointer_do move 2400 300
+    sleep 0.3
+    shot before -o HEADLESS-1
+    [ "$(differing still-b before)" = 0 ] || fail "the figure moved when the pointer left"
+    read -r w h x y < <(extent before | tr 'x+' '   ')
+    for size in 1280x720 800x600; do
+        "${as_user[@]}" swaymsg output HEADLESS-1 mode "$size" >/dev/null || fail "swaymsg could not set $size"
+        sw=${size%x*}
+        sh=${size#*x}
+        want="${w}x${h}+$((x + sw / 2 - 512))+$((y + sh / 2 - 384))"
+        moved() {
+            shot "after$size" -o HEADLESS-1
+            [ "$(identify -format '%wx%h' "$work/after$size.png")" = "$size" ] &&
+                [ "$(extent "after$size")" = "$want" ]
+        }
+        wait_until moved || fail "at $size the figure is $(extent "after$size"), not $want"
+        convert "$work/before.png" -crop "${w}x${h}+${x}+${y}" +repage "$work/pose-a.png"
+        convert "$work/after$size.png" -crop "$want" +repage "$work/pose-b.png"
+        [ "$(differing pose-a pose-b)" = 0 ] || fail "the pose changed at $size"
+    done
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended"
+    ;;
+background)
+    # The desktop's background: the figure below an ordinary window, turning whatever the input,
+    # never keeping the output awake.
+    [ -x "${TESSARINE_WL_WINDOW:-}" ] || fail "needs the wl-window helper"
+    start_sway
+    WAYLAND_DEBUG=client launch --background
+    wait_for_figure
+    why=$(centred first 1024x768) || fail "$why"
+    # A red window over the middle (sway floats it at 200x200+412+284).
+    "${as_user[@]}" "$TESSARINE_WL_WINDOW" ff0000 >"$work/window.out" 2>&1 &
+    window_pid=$!
+    wait_until grep -q shown "$work/window.out" || fail "the window did not show"
+    covered() {
+        shot covered
+        convert "$work/covered.png" -crop 200x200+412+284 +repage "$work/inside.png"
+        # Pixels that are not the window's red: none.
+        [ "$(convert "$work/inside.png" -fill white +opaque '#ff0000' -fill black -opaque '#ff0000' \
+            -format '%[fx:int(mean*w*h+0.5)]' info:)" = 0 ]
+    }
+    wait_until covered || fail "the window is not above the background"
+    # The figure is larger than the window: it shows around it.
+    convert "$work/covered.png" -fill black -draw 'rectangle 412,284 611,483' "$work/outside.png"
+    [ "$(count_grey outside)" -gt 500 ] || fail "no figure beside the window"
+    key -k Escape
+    expect_moving
+    grep -q 'create_inhibitor' "$work/err.log" && fail "the background keeps the output awake"
+    kill -TERM "$app_pid"
+    wait_exit
+    [ "$code" = 0 ] || fail "SIGTERM: exit $code"
+    ;;
+background-outputs)
+    # Two outputs of different sizes: a figure in the middle of each.
+    start_sway
+    "${as_user[@]}" swaymsg create_output >/dev/null || fail "sway made no second output"
+    "${as_user[@]}" swaymsg output HEADLESS-2 mode 800x600 position 1024 0 >/dev/null ||
+        fail "could not set up the second output"
+    launch --background
+    wait_for_figure -o HEADLESS-1
+    wait_for_figure -o HEADLESS-2
+    for output in HEADLESS-1:1024x768 HEADLESS-2:800x600; do
+        shot "$output" -o "${output%:*}"
+        why=$(centred "$output" "${output#*:}") || fail "on ${output%:*}: $why"
+    done
+    ;;
+host-choice)
+    # With both a Wayland compositor and an X server: the native Wayland host by default, X11
+    # with --x11 or TESSARINE_HOST=x11; --background on X11 alone is refused on one line.
+    command -v Xvfb >/dev/null && command -v xdotool >/dev/null || fail "needs Xvfb and xdotool"
+    start_sway
+    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -ac 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    wait_until test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    x_display=":$(head -n1 "$work/display")"
+    as_user+=(DISPLAY="$x_display")
+    on_sway() { "${as_user[@]}" swaymsg -t get_tree | grep -q '"app_id": "tessarine"'; }
+    on_x11() { DISPLAY=$x_display xdotool search --name '^Tessarine$' >/dev/null 2>&1; }
+    for way in default --x11 TESSARINE_HOST=x11; do
+        case $way in
+        default) launch ;;
+        --x11) launch --x11 ;;
+        *) "${as_user[@]}" "$way" "$program" >"$work/out.log" 2>"$work/err.log" 7>&- & app_pid=$! ;;
+        esac
+        if [ "$way" = default ]; then
+            wait_until on_sway || fail "$way: no window on the Wayland compositor"
+            on_x11 && fail "$way: a window on the X server"
+        else
+            wait_until on_x11 || fail "$way: no window on the X server"
+            on_sway && fail "$way: a window on the Wayland compositor"
+        fi
+        kill -TERM "$app_pid"
+        wait_exit
+        [ "$code" = 0 ] || fail "$way: SIGTERM: exit $code"
+    done
+    "${as_user[@]}" "$program" --x11 --background >"$work/out.log" 2>"$work/err.log"
+    code=$?
+    [ "$code" = 2 ] && [ "$(wc -l <"$work/err.log")" = 1 ] || fail "--background on X11: exit $code"
+    ;;
+no-layer-shell)
+    # weston has no layer shell (as GNOME has none): --background says so on one line and exits
+    # with 2; the full-screen program runs there, and SIGTERM ends it with 0.
+    command -v weston >/dev/null || fail "needs weston (scripts/bootstrap.sh test)"
+    "${as_user[@]}" weston --backend=headless-backend.so --socket=wayland-test --width=1024 \
+        --height=768 --idle-time=0 >"$work/weston.log" 2>&1 &
+    compositor_pid=$!
+    wait_until test -S "$work/run/wayland-test" || fail "weston did not start: $(tail -3 "$work/weston.log")"
+    as_user+=(WAYLAND_DISPLAY=wayland-test)
+    "${as_user[@]}" "$program" --background >"$work/out.log" 2>"$work/err.log"
+    code=$?
+    [ "$code" = 2 ] || fail "--background without a layer shell: exit $code"
+    [ "$(wc -l <"$work/err.log")" = 1 ] && grep -q '^tessarine: .*layer shell' "$work/err.log" ||
+        fail "--background without a layer shell said: $(cat "$work/err.log")"
+    launch
+    sleep 1
+    kill -0 "$app_pid" 2>/dev/null || fail "the full-screen program ended on weston"
+    kill -TERM "$app_pid"
+    wait_exit
+    [ "$code" = 0 ] || fail "SIGTERM: exit $code"
+    ;;
+*)
+    fail "unknown case"
+    ;;
+esac
+echo "ok [wayland.$case_name]"
