@@ -56,6 +56,17 @@ struct TBackend {
     void (*ShowMessage)(const std::string& text);
 };
 
+// The table of a host whose calls are the functions of these names in namespace `calls`: every
+// host supplies the same calls, so their tables are written once, here.
+#define TESSARINE_HOST_TABLE(name, features, runsLoop, calls)                                   \
+    TBackend                                                                                    \
+    {                                                                                           \
+        name, features, calls::Initialize, calls::Shutdown, calls::ScreenSize,                  \
+            calls::CreateWindow, calls::ShowWindow, calls::DestroyWindow, calls::Milliseconds,  \
+            calls::DispatchEvents, calls::Present, runsLoop, calls::WaitForEvents,              \
+            calls::ShowMessage                                                                  \
+    }
+
 // The hosts there are; each program links the ones it may choose from.
 extern const TBackend HeadlessBackend;
 extern const TBackend SdlBackend;

@@ -202,11 +202,14 @@ TApplication* Application = &DefaultApplication;
 
 TApplication::TApplication() : TComponent(nullptr), BackendValue(&HeadlessBackend) {}
 
-TApplication::~TApplication()
+TApplication::~TApplication() { Finish(); }
+
+void TApplication::Finish()
 {
     DestroyForms();
     if (Initialized)
         BackendValue->Shutdown();
+    Initialized = false;
 }
 
 void TApplication::Initialize()

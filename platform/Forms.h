@@ -211,6 +211,10 @@ public:
 
     // Destroys the forms and resets the references CreateForm filled in.
     void DestroyForms();
+    // The end of the program, on every host: the forms go, then the host lets go of the window
+    // system. RunProgram calls it once Run has returned (or the start-up failed); a host that
+    // owns its loop calls it when that loop ends. Running it again does nothing.
+    void Finish();
 
 private:
     friend class TTimer;

@@ -36,6 +36,10 @@ TForm* Target()
     return Application->Terminated() ? nullptr : Application->MainForm();
 }
 
+}  // namespace
+
+namespace HeadlessHost {
+
 void Initialize(const THostBehaviour&) {}
 void Shutdown() {}
 TPoint ScreenSize() { return TPoint{State().Width, State().Height}; }
@@ -59,25 +63,11 @@ void ShowMessage(const std::string& text)
         ReportError(text);
 }
 
-}  // namespace
+}  // namespace HeadlessHost
 
 // The default host of an application that is given none.
-const TBackend HeadlessBackend = {
-    .Name = "headless",
-    .Features = {},
-    .Initialize = Initialize,
-    .Shutdown = Shutdown,
-    .ScreenSize = ScreenSize,
-    .CreateWindow = CreateWindow,
-    .ShowWindow = ShowWindow,
-    .DestroyWindow = DestroyWindow,
-    .Milliseconds = Milliseconds,
-    .DispatchEvents = DispatchEvents,
-    .Present = Present,
-    .RunsLoop = false,
-    .WaitForEvents = WaitForEvents,
-    .ShowMessage = ShowMessage,
-};
+const TBackend HeadlessBackend =
+    TESSARINE_HOST_TABLE("headless", THostFeatures{}, false, HeadlessHost);
 
 namespace Headless {
 

@@ -208,19 +208,4 @@ void ShowMessage(const std::string& text)
 
 }  // namespace WaylandHost
 
-const TBackend WaylandBackend = {
-    .Name = "wayland",
-    .Features = {},
-    .Initialize = WaylandHost::Initialize,
-    .Shutdown = WaylandHost::Shutdown,
-    .ScreenSize = WaylandHost::ScreenSize,
-    .CreateWindow = WaylandHost::CreateWindow,
-    .ShowWindow = WaylandHost::ShowWindow,
-    .DestroyWindow = WaylandHost::DestroyWindow,
-    .Milliseconds = WaylandHost::Milliseconds,
-    .DispatchEvents = WaylandHost::DispatchEvents,
-    .Present = WaylandHost::Present,
-    .RunsLoop = true,
-    .WaitForEvents = WaylandHost::WaitForEvents,
-    .ShowMessage = WaylandHost::ShowMessage,
-};
+const TBackend WaylandBackend = TESSARINE_HOST_TABLE("wayland", THostFeatures{}, true, WaylandHost);

@@ -344,15 +344,12 @@ void CancelCallbacks()
 
 // The loop is over: the form goes, and the host lets go of the page, as a desktop program does
 // when it leaves Run.
-void Shutdown();
-
 void End()
 {
     TWebState& w = Web();
     w.Ended = true;
     CancelCallbacks();
-    Application->DestroyForms();
-    Shutdown();
+    Application->Finish();
     WebTellPage("ended", nullptr);
 }
 
@@ -766,19 +763,5 @@ void ShowMessage(const std::string& text)
 
 }  // namespace
 
-const TBackend WebBackend = {
-    .Name = "web",
-    .Features = {},
-    .Initialize = Initialize,
-    .Shutdown = Shutdown,
-    .ScreenSize = ScreenSize,
-    .CreateWindow = CreateWindow,
-    .ShowWindow = ShowWindow,
-    .DestroyWindow = DestroyWindow,
-    .Milliseconds = Milliseconds,
-    .DispatchEvents = DispatchEvents,
-    .Present = Present,
-    .RunsLoop = false,
-    .WaitForEvents = WaitForEvents,
-    .ShowMessage = ShowMessage,
-};
+// The calls are this file's own, in its unnamed namespace: no namespace to name.
+const TBackend WebBackend = TESSARINE_HOST_TABLE("web", THostFeatures{}, false, );
