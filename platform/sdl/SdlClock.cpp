@@ -4,7 +4,6 @@
 
 #include "platform/sdl/SdlHost.h"
 #include "platform/sdl/SdlX11.h"
-#include "platform/sdl/X11Screen.h"
 
 namespace SdlHost {
 
@@ -19,11 +18,10 @@ void WaitForEvents(int ms)
     if (ms >= 0 && SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
         return;
     if (ms >= 0) {
-        const X11Screen::TWaitResult r =
-            X11Screen::WaitForInput(ms, SdlX11::ConnectionFd(), SdlX11::HasQueued());
+        const SdlX11::TWaitResult r = SdlX11::WaitForInput(ms);
         if (r.Waited) {
             Sdl.DisplayQuiet = !r.Display;
-            Sdl.OwnQuiet = !r.Extra;
+            Sdl.OwnQuiet = !r.Own;
             return;
         }
     }

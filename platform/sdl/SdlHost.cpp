@@ -88,17 +88,26 @@ void Initialize(const THostBehaviour& behaviour)
         registered = std::atexit([] { Sdl.Exiting = Sdl.InLoop && !Application->Terminated(); }) == 0;
 }
 
-void Shutdown()
+// The window goes (the shared image first), and the server has answered for it.
+void CloseWindow()
 {
-    if (Sdl.Exiting)
-        return;
     X11Screen::Close();
     if (Sdl.Window) {
         SDL_DestroyWindow(Sdl.Window);
         SdlX11::Sync();
     }
+    SdlX11::ForgetSdlWindow();
     Sdl.Window = nullptr;
+    // Drawn on the root window, the last frame would stay on the desktop: it gets its
+    // background back, as a screen saver leaves it.
     SdlX11::ClearRoot();
+}
+
+void Shutdown()
+{
+    if (Sdl.Exiting)
+        return;
+    CloseWindow();
     if (Sdl.VideoUp)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     Sdl.VideoUp = false;
@@ -135,8 +144,8 @@ void CreateWindow(TForm& form)
     case THostPlacement::RootWindow:
         Sdl.Window =
             SDL_CreateWindowFrom(reinterpret_cast<const void*>(uintptr_t(Sdl.ForeignWindow)));
-        if (Sdl.Window)
-            SdlX11::FollowSize(Sdl.Window);
+        if (Sdl.Window && SdlX11::UseSdlWindow(Sdl.Window))
+            SdlX11::FollowSize();
         break;
     }
     if (!Sdl.Window) {
@@ -151,7 +160,7 @@ void CreateWindow(TForm& form)
         throw EOutOfResources(std::string("cannot draw on the window: ") + SDL_GetError());
     }
     // Where the X server shares an image with us, it becomes the window's pixels.
-    Sdl.NoSharedImage = !X11Screen::Open(Sdl.Window);
+    Sdl.NoSharedImage = !SdlX11::UseSdlWindow(Sdl.Window);
 }
 
 void ShowWindow(TForm& form)
@@ -188,15 +197,7 @@ void DestroyWindow(TForm& form)
     if (Sdl.Exiting)
         return;
     X11Screen::Detach(form.WindowPixels());
-    X11Screen::Close();
-    if (Sdl.Window) {
-        SDL_DestroyWindow(Sdl.Window);
-        SdlX11::Sync();
-    }
-    Sdl.Window = nullptr;
-    // Drawn on the root window, the last frame would stay on the desktop: it gets its
-    // background back, as a screen saver leaves it.
-    SdlX11::ClearRoot();
+    CloseWindow();
 }
 
 }  // namespace

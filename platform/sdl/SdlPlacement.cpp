@@ -48,7 +48,7 @@ void FollowDisplay()
         return;
     SetScreen(area);
     if (Sdl.Window)
-        SdlX11::Cover(Sdl.Window, area);
+        SdlX11::Cover(area);
 }
 
 }  // namespace
@@ -80,7 +80,7 @@ void FollowWindow()
             // knew at start-up whenever the window is shown again.
             SDL_GetWindowSize(Sdl.Window, &w, &h);
             if (w != Sdl.Screen.w || h != Sdl.Screen.h)
-                SdlX11::Cover(Sdl.Window, Sdl.Screen);
+                SdlX11::Cover(Sdl.Screen);
             return;
         }
         // Elsewhere the compositor sizes a full-screen window to its output.
@@ -91,7 +91,7 @@ void FollowWindow()
     case THostPlacement::RootWindow: {
         // Asked of the server: SDL's own idea of a foreign window's size can lag behind.
         TPoint size;
-        if (SdlX11::WindowSize(Sdl.Window, size))
+        if (SdlX11::WindowSize(size))
             SetScreen(Visible(size.X, size.Y));
         return;
     }
