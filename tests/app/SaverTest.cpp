@@ -11,29 +11,9 @@
 
 namespace {
 
-// One input as a window delivers it.
-struct TInput {
-    enum { Move, Press, Key, Other } Kind;
-    int X, Y;
-};
-
-void Deliver(const TInput& in)
-{
-    switch (in.Kind) {
-    case TInput::Move:
-        Headless::MouseMove({}, in.X, in.Y);
-        break;
-    case TInput::Press:
-        Headless::MouseDown(mbRight, {}, in.X, in.Y);
-        break;
-    case TInput::Key:
-        Headless::KeyDown(uint16_t(in.X), {});
-        break;
-    case TInput::Other:
-        Headless::OtherInput();
-        break;
-    }
-}
+TInputEvent Move(int x, int y) { return MouseMoveEvent({}, x, y); }
+TInputEvent Press(int x, int y) { return MouseDownEvent(mbRight, {}, x, y); }
+TInputEvent Key(uint16_t key) { return KeyDownEvent(key, {}); }
 
 void EndOnInput(THeadlessApp& app)
 {
@@ -46,45 +26,45 @@ TEST(EndOnInput, AnyKeyOrButtonOrAMoveBeyondTheThresholdEndsTheProgram)
 {
     const struct {
         const char* What;
-        std::vector<TInput> Inputs;
+        std::vector<TInputEvent> Inputs;
         bool Ends;  // at the last input, not before
     } cases[] = {
-        {"a letter", {{TInput::Key, vkA, 0}}, true},
-        {"Shift alone", {{TInput::Key, 0x10, 0}}, true},
+        {"a letter", {Key(vkA)}, true},
+        {"Shift alone", {Key(0x10)}, true},
         {"a key after small moves",
-         {{TInput::Move, 10, 10}, {TInput::Move, 12, 9}, {TInput::Key, vkSpace, 0}},
+         {Move(10, 10), Move(12, 9), Key(vkSpace)},
          true},
         {"a press where the pointer stands",
-         {{TInput::Move, 300, 200}, {TInput::Press, 300, 200}},
+         {Move(300, 200), Press(300, 200)},
          true},
-        {"a press before any move", {{TInput::Press, 0, 0}}, true},
-        {"a side button or the wheel", {{TInput::Move, 50, 50}, {TInput::Other, 0, 0}}, true},
+        {"a press before any move", {Press(0, 0)}, true},
+        {"a side button or the wheel", {Move(50, 50), OtherInputEvent()}, true},
         // The first position is where the pointer stood when the window appeared, however far
         // from the centre.
-        {"the first position", {{TInput::Move, 0, 767}}, false},
+        {"the first position", {Move(0, 767)}, false},
         {"within 4 pixels of the first position",
-         {{TInput::Move, 100, 100},
-          {TInput::Move, 104, 96},
-          {TInput::Move, 96, 104},
-          {TInput::Move, 100, 100}},
+         {Move(100, 100),
+          Move(104, 96),
+          Move(96, 104),
+          Move(100, 100)},
          false},
-        {"5 pixels right", {{TInput::Move, 100, 100}, {TInput::Move, 105, 100}}, true},
-        {"5 pixels up", {{TInput::Move, 100, 100}, {TInput::Move, 100, 95}}, true},
+        {"5 pixels right", {Move(100, 100), Move(105, 100)}, true},
+        {"5 pixels up", {Move(100, 100), Move(100, 95)}, true},
         // Small steps that add up: the reference stays the first position.
         {"creeping away",
-         {{TInput::Move, 100, 100}, {TInput::Move, 103, 100}, {TInput::Move, 106, 100}},
+         {Move(100, 100), Move(103, 100), Move(106, 100)},
          true},
         {"from one end of the int range to the other",
-         {{TInput::Move, INT_MIN, INT_MAX}, {TInput::Move, INT_MAX, INT_MIN}},
+         {Move(INT_MIN, INT_MAX), Move(INT_MAX, INT_MIN)},
          true},
     };
     for (const auto& c : cases) {
         THeadlessApp app(1024, 768);
         EndOnInput(app);
         for (size_t i = 0; i + 1 < c.Inputs.size(); ++i)
-            Deliver(c.Inputs[i]);
+            Headless::Send(c.Inputs[i]);
         EXPECT_FALSE(app.Program().Terminated()) << c.What << ": ended early";
-        Deliver(c.Inputs.back());
+        Headless::Send(c.Inputs.back());
         EXPECT_EQ(app.Program().Terminated(), c.Ends) << c.What;
         // Ending is closing: the form released what it draws with.
         EXPECT_EQ(f->BackBrush == nullptr, c.Ends) << c.What;
@@ -93,12 +73,12 @@ TEST(EndOnInput, AnyKeyOrButtonOrAMoveBeyondTheThresholdEndsTheProgram)
 
 TEST(EndOnInput, MovesWithinTheThresholdSteerAsUsual)
 {
-    const std::vector<TInput> moves = {{TInput::Move, 700, 200}, {TInput::Move, 703, 204}};
+    const std::vector<TInputEvent> moves = {Move(700, 200), Move(703, 204)};
     TMatrix4 steered;
     {
         THeadlessApp plain(1024, 768);
-        for (const TInput& m : moves)
-            Deliver(m);
+        for (const TInputEvent& m : moves)
+            Headless::Send(m);
         steered = f->StepRotation;
         // Without the rule, a side button or the wheel does nothing at all.
         Headless::OtherInput();
@@ -107,8 +87,8 @@ TEST(EndOnInput, MovesWithinTheThresholdSteerAsUsual)
     THeadlessApp saver(1024, 768);
     EndOnInput(saver);
     const TMatrix4 start = f->StepRotation;
-    for (const TInput& m : moves)
-        Deliver(m);
+    for (const TInputEvent& m : moves)
+        Headless::Send(m);
     EXPECT_FALSE(saver.Program().Terminated());
     EXPECT_EQ(std::memcmp(&f->StepRotation, &steered, sizeof steered), 0);
     EXPECT_NE(std::memcmp(&f->StepRotation, &start, sizeof start), 0);

@@ -248,16 +248,7 @@ window)
     geometry=$(xdotool getwindowgeometry "$(head -n1 "$work/window")")
     echo "$geometry" | grep 'Position: 0,0' >/dev/null || fail "window not at the origin: $geometry"
     echo "$geometry" | grep 'Geometry: 1024x768' >/dev/null || fail "window does not cover the screen: $geometry"
-    wait_for_figure
-    shot frame
-    grey=$(count_grey frame)
-    white=$(count_white frame)
-    [ "$grey" -gt 5000 ] || fail "too few grey face pixels: $grey"
-    [ "$white" -gt 300 ] || fail "too few white outline pixels: $white"
-    # The figure stays near the centre: everything lit lies inside the middle of the screen.
-    read -r w h x y < <(extent frame | tr 'x+' '  ')
-    [ "$x" -gt 212 ] && [ "$y" -gt 84 ] && [ $((x + w)) -lt 812 ] && [ $((y + h)) -lt 684 ] ||
-        fail "figure not centred: $(extent frame)"
+    expect_first_frame
     ;;
 spin)
     start_x
