@@ -480,6 +480,12 @@ void Initialize()
     // inhibit blanking. Only the desktop animation wants that.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER,
                 KeepsDisplayAwake(Application->HostSettings()) ? "0" : "1");
+    // In another program's window the program takes no text, and the window is taken on with the
+    // X server grabbed (SdlX11::CreateWindowFrom): an input method server, another client, could
+    // not answer then, and SDL would wait for it forever. The X library's own input method needs
+    // no server.
+    if (Mode() == THostWindow::Foreign)
+        setenv("XMODIFIERS", "@im=none", 1);
     SdlX11::TakeErrors();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw EOutOfResources(std::string("Tessarine needs a graphical display, and none could "
@@ -559,7 +565,7 @@ void CreateWindow(TForm& form)
                                       SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
         break;
     case THostWindow::Foreign:
-        Sdl.Window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(uintptr_t(Sdl.ForeignWindow)));
+        Sdl.Window = SdlX11::CreateWindowFrom(Sdl.ForeignWindow);
         if (Sdl.Window)
             SdlX11::FollowSize(Sdl.Window);
         break;

@@ -7,7 +7,8 @@
 // - an X error handler that turns errors about the watched window into "the window is gone" and
 //   hands every other error to the handler that was there before (SDL's, then Xlib's);
 // - SDL's own window reached through SDL_GetWindowWMInfo: following a foreign window's size,
-//   reading a window's size, moving and resizing a window.
+//   reading a window's size, moving and resizing a window; taking on a foreign window with the
+//   server held still, so that it cannot go away while SDL sets it up.
 #include "platform/sdl/SdlX11.h"
 
 #include <SDL_syswm.h>
@@ -315,6 +316,33 @@ void Sync()
 {
     if (X.SdlDisplay)
         XSync(X.SdlDisplay, False);
+}
+
+SDL_Window* CreateWindowFrom(uint64_t id)
+{
+    // SDL's connection is reached only through a window of SDL's: a hidden one, made for this.
+    SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
+    Display* display = nullptr;
+    Window probeWindow = 0;
+    const bool known = SdlWindowInfo(probe, display, probeWindow);
+    if (probe)
+        SDL_DestroyWindow(probe);
+    if (!known) {
+        SDL_SetError("SDL's connection to the X server is out of reach");
+        return nullptr;
+    }
+    // While the server is grabbed it serves SDL's connection only, so the owner cannot destroy
+    // the window until SDL has it. Nothing SDL does here waits for another client: the program
+    // opens no input method server in this mode (see the backend's start-up).
+    XGrabServer(display);
+    XWindowAttributes a{};
+    const bool there = XGetWindowAttributes(display, Window(id), &a) != 0 && !X.Gone;
+    SDL_Window* window = there ? SDL_CreateWindowFrom(reinterpret_cast<const void*>(uintptr_t(id))) : nullptr;
+    XUngrabServer(display);
+    XFlush(display);
+    if (!there)
+        SDL_SetError("the window went away");
+    return window;
 }
 
 void FollowSize(SDL_Window* window)

@@ -650,7 +650,9 @@ root-resolution)
     ;;
 root-cleared)
     # When drawing on the root ends (SIGTERM, SIGINT), the root shows its background again.
-    start_x 1024x768x24 -wr
+    # -noreset: a desktop's server lives on when the program's connection closes; one that
+    # resets when its last client leaves would repaint the root whatever the program did.
+    start_x 1024x768x24 -wr -noreset
     shot background
     for sig in TERM INT; do
         launch --root
