@@ -57,6 +57,12 @@ void Initialize(const THostBehaviour& behaviour)
     // inhibit blanking. Only the desktop animation wants that.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER,
                 Sdl.Behaviour.KeepDisplayAwake ? "0" : "1");
+    // In another program's window the program takes no text, and the window is taken on with the
+    // X server grabbed (SdlX11::CreateWindowFrom): an input method server, another client, could
+    // not answer then, and SDL would wait for it forever. The X library's own input method needs
+    // no server.
+    if (InForeignWindow())
+        setenv("XMODIFIERS", "@im=none", 1);
     SdlX11::TakeErrors();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw EOutOfResources(std::string("Tessarine needs a graphical display, and none could "
@@ -146,8 +152,7 @@ void CreateWindow(TForm& form)
         break;
     case THostPlacement::ForeignWindow:
     case THostPlacement::RootWindow:
-        Sdl.Window =
-            SDL_CreateWindowFrom(reinterpret_cast<const void*>(uintptr_t(Sdl.ForeignWindow)));
+        Sdl.Window = SdlX11::CreateWindowFrom(Sdl.ForeignWindow);
         if (Sdl.Window && SdlX11::UseSdlWindow(Sdl.Window))
             SdlX11::FollowSize();
         break;

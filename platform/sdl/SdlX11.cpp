@@ -8,7 +8,9 @@
 // - SDL's connection and window, looked up once through SDL_GetWindowWMInfo: following a
 //   foreign window's size, reading the window's size, moving and resizing it;
 // - checked requests on either connection, whose X error is recorded and not fatal;
-// - waiting for input on both connections with one poll.
+// - waiting for input on both connections with one poll;
+// - taking on a foreign window with the server held still, so that it cannot go away while SDL
+//   sets it up.
 #include "platform/sdl/SdlX11.h"
 
 #include <SDL_syswm.h>
@@ -244,6 +246,34 @@ void Sync()
 {
     if (X.SdlDisplay)
         XSync(X.SdlDisplay, False);
+}
+
+SDL_Window* CreateWindowFrom(uint64_t id)
+{
+    // SDL's connection is reached only through a window of SDL's: a hidden one, made for this.
+    SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
+    const bool known = UseSdlWindow(probe);
+    ForgetSdlWindow();
+    if (probe)
+        SDL_DestroyWindow(probe);
+    if (!known) {
+        SDL_SetError("SDL's connection to the X server is out of reach");
+        return nullptr;
+    }
+    Display* display = X.SdlDisplay;
+    // While the server is grabbed it serves SDL's connection only, so the owner cannot destroy
+    // the window until SDL has it. Nothing SDL does here waits for another client: the program
+    // opens no input method server in this mode (see the host's start-up).
+    XGrabServer(display);
+    XWindowAttributes a{};
+    const bool there = XGetWindowAttributes(display, Window(id), &a) != 0 && !X.Gone;
+    SDL_Window* window =
+        there ? SDL_CreateWindowFrom(reinterpret_cast<const void*>(uintptr_t(id))) : nullptr;
+    XUngrabServer(display);
+    XFlush(display);
+    if (!there)
+        SDL_SetError("the window went away");
+    return window;
 }
 
 void FollowSize()

@@ -85,6 +85,13 @@ unsigned long SdlWindow();
 // server refused it with an X error, which then ends nothing.
 bool Checked(_XDisplay* display, const std::function<bool()>& request);
 
+// SDL's window for a window another program made (the watched one), or null with SDL's error
+// set. SDL reads such a window's attributes without checking the answer, so a window destroyed
+// between our check and SDL's read would leave SDL working on garbage: the X server is held still
+// on SDL's connection while SDL takes the window on. The window is found gone (WindowGone())
+// when it went away before.
+SDL_Window* CreateWindowFrom(uint64_t id);
+
 // Makes SDL hear of the size changes of its window when SDL did not create it: SDL selects no
 // structure events on such a window, so its surface would keep the first size.
 void FollowSize();

@@ -69,7 +69,7 @@ struct TWebState {
     bool Ended = false;
     bool NeedFull = false;
     bool Paused = false;
-    // A frame has been shown: a paused page still starts on a picture.
+    // A drawn frame (one after a tick) has been shown: a paused page still starts on a picture.
     bool FirstShown = false;
     // A size the viewport took while paused, taken when the ticks resume.
     int PendingWidth = 0;
@@ -444,7 +444,10 @@ void PresentChanges()
     w.PresentedTicks = w.Ticks;
     if (IsEmpty(area) || pixels.Width() != w.Width || pixels.Height() != w.Height)
         return;
-    w.FirstShown = true;
+    // The window before the first tick is only its black background: a page paused from the
+    // start (reduced motion) still ticks until a drawn frame is on the canvas.
+    if (w.Ticks > 0)
+        w.FirstShown = true;
     // 0x00RRGGBB to the canvas's bytes R, G, B, A: a little-endian 0xAABBGGRR.
     for (int y = area.Top; y < area.Bottom; ++y) {
         const uint32_t* src = pixels.Row(y);
