@@ -18,8 +18,6 @@ PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
 SOAK_TICKS ?= 1000000
 FUZZ_TARGET ?= form
-# emscripten's linker runs JavaScript that needs Debian's node modules (acorn).
-EMENV := NODE_PATH=/usr/share/nodejs
 
 RUNBUILD := build/run
 WEBBUILD := build/web-cmake
@@ -32,7 +30,7 @@ WINBUILD := build/windows
 export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
 
 .PHONY: run test build windows bootstrap bootstrap-test bootstrap-web bootstrap-web-test bootstrap-windows web serve \
-        web-test-deps unit e2e asan fuzz-smoke fuzz soak bench cpu install clean \
+        web-test-deps asan fuzz-smoke fuzz soak bench cpu install clean \
         bootstrap-cross soft arm64 wasm cross check-trig
 
 # Running needs only the compiler, CMake and SDL2; the test toolchains come with `make test`.
@@ -116,10 +114,10 @@ arm64: bootstrap-cross
 	cmake --build $(ARM64) -j $(JOBS) --target tessarine-replay
 
 wasm: bootstrap-cross
-	$(EMENV) cmake -S . -B $(WASM) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/wasm32-emscripten.cmake \
+	cmake -S . -B $(WASM) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/wasm32-emscripten.cmake \
 	      -DCMAKE_BUILD_TYPE=Release -DTESSARINE_WERROR=ON -DTESSARINE_SDL=OFF -DTESSARINE_TESTS=OFF \
 	      -DCMAKE_RUNTIME_OUTPUT_DIRECTORY=$(CURDIR)/$(WASM)
-	$(EMENV) cmake --build $(WASM) -j $(JOBS) --target tessarine-replay tessarine_frametime
+	cmake --build $(WASM) -j $(JOBS) --target tessarine-replay tessarine_frametime
 
 # Every replay script through the software type, ARM64 and WebAssembly, byte for byte as native.
 cross: build soft arm64 wasm

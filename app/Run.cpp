@@ -2,24 +2,30 @@
 
 #include "app/Unit1.h"
 
-int RunProgram(const THostSettings& host, const TSaverSettings& saver,
+int RunProgram(const TBackend& backend, const THostSettings& host, const TSaverSettings& saver,
                void (*reportArgumentError)(const EArgumentException&))
 {
+    Application->SetBackend(backend);
     Application->SetHostSettings(host);
+    int code = 0;
     try {
         Application->Initialize();
         Application->CreateForm(f);
         // Before Run: the first tick already turns at the chosen speed.
         ApplySaverSettings(*f, saver);
         Application->Run();
+        // A host that owns its loop runs on after Run returns, and ends the program itself.
+        if (!backend.RunsLoop)
+            return 0;
     } catch (const EArgumentException& e) {
         reportArgumentError(e);
-        return 2;
+        code = 2;
     } catch (const Exception& e) {
         Application->ShowException(&e);
         // A start-up that failed is reported as a failure, and so is a window that can no
         // longer be drawn on.
-        return 1;
+        code = 1;
     }
-    return 0;
+    Application->Finish();
+    return code;
 }

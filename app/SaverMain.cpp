@@ -51,6 +51,8 @@ void CoverTheMonitors(TSaverCommandLine& options)
 
 int main(int argc, char** argv)
 {
+    // The host first: a mistake in the command line is shown in its message box.
+    Application->SetBackend(Win32Backend);
     TSaverCommandLine options;
     try {
         options = ParseSaverCommandLine(std::vector<std::string>(argv + 1, argv + argc));
@@ -72,6 +74,6 @@ int main(int argc, char** argv)
     if (options.Mode == TSaverMode::ScreenSaver)
         CoverTheMonitors(options);
     // The window of /p is not there: said in a box, like the other argument errors.
-    return RunProgram(options.Host, options.Saver,
+    return RunProgram(Win32Backend, options.Host, options.Saver,
                       [](const EArgumentException& e) { Application->ShowException(&e); });
 }

@@ -8,7 +8,6 @@
 #ifdef TESSARINE_WAYLAND
 #include <cstring>
 
-#include "platform/wayland/HostChoice.h"
 #include "platform/wayland/WaylandBackend.h"
 #endif
 
@@ -16,22 +15,30 @@ namespace {
 
 // The one place the program chooses its host: the native Wayland host on a Wayland desktop
 // (WAYLAND_DISPLAY set), unless --x11 or TESSARINE_HOST=x11 asks for X11 or the mode is an X11
-// one (a window another program hands over); else the SDL host on X11. Throws
-// EArgumentException for a mode the chosen host does not have.
-void ChooseHost(const TCommandLine& options)
+// one (a window another program hands over); else the SDL host on X11 (the Windows host on
+// Windows, the page's in a browser). Throws EArgumentException for a mode the chosen host does
+// not have.
+const TBackend& ChooseHost(const TCommandLine& options)
 {
+#if defined(_WIN32)
+    (void)options;
+    return Win32Backend;
+#elif defined(__EMSCRIPTEN__)
+    (void)options;
+    return WebBackend;
+#else
 #ifdef TESSARINE_WAYLAND
     const char* host = std::getenv("TESSARINE_HOST");
     const bool x11 = options.X11 || (host && std::strcmp(host, "x11") == 0);
-    if (!x11 && options.Host.Window != THostWindow::Foreign && WaylandHost::Available()) {
-        UseWaylandHost(true);
-        return;
-    }
+    if (!x11 && options.Host.Window != THostWindow::Foreign && WaylandAvailable())
+        return WaylandBackend;
     // SDL's own Wayland driver would be the expensive way to the same compositor.
     setenv("SDL_VIDEODRIVER", "x11", 0);
 #endif
     if (options.Host.Background)
         throw EArgumentException("--background needs a Wayland compositor with the layer shell");
+    return SdlBackend;
+#endif
 }
 
 }  // namespace
@@ -42,18 +49,22 @@ int main(int argc, char** argv)
     try {
         options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
                                    std::getenv("XSCREENSAVER_WINDOW"));
-        if (!options.Help)
-            ChooseHost(options);
     } catch (const EArgumentException& e) {
-        std::fprintf(stderr, "tessarine: %s\n", e.what());
+        ReportError(e.what());
         return 2;
     }
     if (options.Help) {
         std::fputs(UsageText(), stdout);
         return 0;
     }
+    const TBackend* host = nullptr;
+    try {
+        host = &ChooseHost(options);
+    } catch (const EArgumentException& e) {
+        ReportError(e.what());
+        return 2;
+    }
     // The window the arguments named is not there: a usage error, said on one line.
-    return RunProgram(options.Host, options.Saver, [](const EArgumentException& e) {
-        std::fprintf(stderr, "tessarine: %s\n", e.what());
-    });
+    return RunProgram(*host, options.Host, options.Saver,
+                      [](const EArgumentException& e) { ReportError(e.what()); });
 }

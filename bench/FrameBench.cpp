@@ -89,14 +89,14 @@ void Tick(benchmark::State& state)
     std::vector<uint32_t> screen(size_t(w) * size_t(h));
     if (lent)
         window.Lend(screen.data());
-    TRect rects[32];
     int64_t presented = 0, sent = 0;
     const auto tick = [&] {
+        // The host's turn decides the rectangles (see TPresenter); sending them is the copy.
         Headless::Tick();
-        const int n = window.Damage().TakeChangedRects(rects, 32);
-        sent += n;
-        for (int i = 0; i < n; ++i) {
-            const TRect& r = rects[i];
+        const TPresentPlan& plan = Headless::LastPresent();
+        sent += plan.Count;
+        for (int i = 0; i < plan.Count; ++i) {
+            const TRect& r = plan.Rects[i];
             presented += int64_t(r.Right - r.Left) * (r.Bottom - r.Top);
             if (!lent)
                 for (int y = r.Top; y < r.Bottom; ++y)

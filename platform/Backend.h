@@ -2,33 +2,74 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Host.h"
 #include "platform/Types.h"
 
 class TApplication;
 class TForm;
 
-// What a host supplies to the portable platform layer: only its own calls. Exactly one backend
-// is linked into a program (platform/sdl, platform/headless, ...). The policy (when timers fire,
-// what a turn of the loop does, what a key means) lives in the portable classes.
-namespace Backend {
-// Connects to the window system; throws EOutOfResources when there is none.
-void Initialize();
-void Shutdown();
-// The primary screen's size in pixels.
-TPoint ScreenSize();
-void CreateWindow(TForm& form);
-void ShowWindow(TForm& form);
-void DestroyWindow(TForm& form);
-// A monotonic clock in milliseconds; the timers are scheduled on it.
-uint64_t Milliseconds();
-// Dispatches every event that is waiting to the main form, without blocking.
-void DispatchEvents(TApplication& app);
-// Shows what changed in the form's window pixels since the last time.
-void Present(TForm& form);
-// True when TApplication::Run drives the loop (blocking in WaitForEvents between turns); false
-// when the host owns the loop and calls TApplication::Turn itself.
-bool RunsLoop();
-// Blocks until an event is waiting or ms milliseconds have passed (ms < 0: until an event).
-void WaitForEvents(int ms);
-void ShowMessage(const std::string& text);
-}  // namespace Backend
+// What a host can do, for the portable layer to decide with (see ResolveHostSettings) and for
+// the README's table: plain facts about the window system, not choices.
+struct THostFeatures {
+    // The window system has a root window a program can draw in (X11); elsewhere a "root
+    // window" means covering the primary monitor.
+    bool DrawsInRootWindow = false;
+    // Whoever hands over a foreign window holds the keyboard and the mouse (a screen-saver
+    // daemon's grab), so nobody could answer a message box. A preview in a settings dialog
+    // leaves them to the user.
+    bool ForeignOwnerGrabsInput = false;
+    // Honours THostBehaviour's Topmost, PointerHidden and PointerCaptured.
+    bool Topmost = false;
+    bool HidesPointer = false;
+    bool CapturesPointer = false;
+};
+
+// A host: the table of the calls it supplies to the portable platform layer, chosen once at
+// start-up (see RunProgram) and handed to the application. A program may contain several hosts
+// and pick one at run time; the policy (when timers fire, what a turn of the loop does, what a
+// key means, which rectangles to send) lives in the portable classes.
+struct TBackend {
+    const char* Name;
+    THostFeatures Features;
+    // Connects to the window system, for the behaviour the settings resolved to; throws
+    // EOutOfResources when there is no window system, EArgumentException when the window the
+    // settings name is not there.
+    void (*Initialize)(const THostBehaviour& behaviour);
+    void (*Shutdown)();
+    // The program's screen in pixels: what the settings place the program in.
+    TPoint (*ScreenSize)();
+    void (*CreateWindow)(TForm& form);
+    void (*ShowWindow)(TForm& form);
+    void (*DestroyWindow)(TForm& form);
+    // A monotonic clock in milliseconds; the timers are scheduled on it.
+    uint64_t (*Milliseconds)();
+    // Dispatches every event that is waiting to the main form, without blocking.
+    void (*DispatchEvents)(TApplication& app);
+    // Sends what the form's presenter says changed in its window pixels (see TPresenter).
+    void (*Present)(TForm& form);
+    // True when TApplication::Run drives the loop (blocking in WaitForEvents between turns);
+    // false when the host owns the loop and calls TApplication::Turn itself.
+    bool RunsLoop;
+    // Blocks until an event is waiting or ms milliseconds have passed (ms < 0: until an event).
+    void (*WaitForEvents)(int ms);
+    // Shows an error message to the user: ReportError's line, and a box where one may be shown.
+    void (*ShowMessage)(const std::string& text);
+};
+
+// The table of a host whose calls are the functions of these names in namespace `calls`: every
+// host supplies the same calls, so their tables are written once, here.
+#define TESSARINE_HOST_TABLE(name, features, runsLoop, calls)                                   \
+    TBackend                                                                                    \
+    {                                                                                           \
+        name, features, calls::Initialize, calls::Shutdown, calls::ScreenSize,                  \
+            calls::CreateWindow, calls::ShowWindow, calls::DestroyWindow, calls::Milliseconds,  \
+            calls::DispatchEvents, calls::Present, runsLoop, calls::WaitForEvents,              \
+            calls::ShowMessage                                                                  \
+    }
+
+// The hosts there are; each program links the ones it may choose from.
+extern const TBackend HeadlessBackend;
+extern const TBackend SdlBackend;
+extern const TBackend Win32Backend;
+extern const TBackend WebBackend;
+extern const TBackend WaylandBackend;

@@ -11,8 +11,8 @@ TScreen DefaultScreen;
 
 TScreen* Screen = &DefaultScreen;
 
-int TScreen::Width() const { return Backend::ScreenSize().X; }
-int TScreen::Height() const { return Backend::ScreenSize().Y; }
+int TScreen::Width() const { return Application->Backend().ScreenSize().X; }
+int TScreen::Height() const { return Application->Backend().ScreenSize().Y; }
 
 TTimer::TTimer(TComponent* owner) : TComponent(owner)
 {
@@ -38,12 +38,17 @@ void TTimer::SetInterval(unsigned ms)
     Arm();
 }
 
-void TTimer::Arm() { NextDue = Backend::Milliseconds() + std::max(1u, IntervalValue); }
+void TTimer::Arm()
+{
+    NextDue = Application->Backend().Milliseconds() + std::max(1u, IntervalValue);
+}
 
 void TTimer::Fire()
 {
-    if (EnabledValue && OnTimer)
+    if (EnabledValue && OnTimer) {
+        ++Application->TimerTicksValue;
         Application->Guard([this] { OnTimer(this); });
+    }
 }
 
 void TForm::ApplyCommon(const char* name, TBorderStyle border, TWindowState state,
@@ -73,7 +78,7 @@ TTimer* TForm::MakeTimer(const char* name, bool enabled, unsigned interval)
 TForm::~TForm()
 {
     if (Application->MainForm() == this)
-        Backend::DestroyWindow(*this);
+        Application->Backend().DestroyWindow(*this);
 }
 
 void TForm::Close()
@@ -88,7 +93,8 @@ void TForm::Close()
 void TForm::Show()
 {
     VisibleValue = true;
-    Backend::ShowWindow(*this);
+    PresenterValue.SendEverything();
+    Application->Backend().ShowWindow(*this);
 }
 
 bool TForm::EndsOnInput()
@@ -146,10 +152,29 @@ void TForm::DispatchMouseMove(TShiftState shift, int x, int y)
         Application->Guard([&] { OnMouseMove(this, shift, x, y); });
 }
 
-void TForm::DispatchPointerSeen(int x, int y)
+void TForm::Dispatch(const TInputEvent& e)
 {
-    if (!Application->HostSettings().IgnoreInput)
-        EndsOnMove(x, y);
+    switch (e.Kind) {
+    case TInputKind::MouseMove:
+        DispatchMouseMove(e.Shift, e.X, e.Y);
+        break;
+    case TInputKind::MouseDown:
+        DispatchMouseDown(e.Button, e.Shift, e.X, e.Y);
+        break;
+    case TInputKind::KeyDown:
+        DispatchKeyDown(e.Key, e.Shift);
+        break;
+    case TInputKind::Other:
+        DispatchOtherInput();
+        break;
+    case TInputKind::Close:
+        DispatchClose();
+        break;
+    case TInputKind::PointerSeen:
+        if (!Application->HostSettings().IgnoreInput)
+            EndsOnMove(e.X, e.Y);
+        break;
+    }
 }
 
 void TForm::DispatchClose()
@@ -165,6 +190,7 @@ void TForm::DispatchResize()
             return;
         // The buffer keeps its old size when the new one cannot be had.
         ResizePixels(Window, width, height);
+        PresenterValue.SendEverything();
         CanvasValue.Brush()->SetColor(ColorValue);
         CanvasValue.FillRect(Window.Bounds());
         if (OnResize)
@@ -178,18 +204,22 @@ TApplication DefaultApplication;
 
 TApplication* Application = &DefaultApplication;
 
-TApplication::TApplication() : TComponent(nullptr) {}
+TApplication::TApplication() : TComponent(nullptr), BackendValue(&HeadlessBackend) {}
 
-TApplication::~TApplication()
+TApplication::~TApplication() { Finish(); }
+
+void TApplication::Finish()
 {
     DestroyForms();
     if (Initialized)
-        Backend::Shutdown();
+        BackendValue->Shutdown();
+    Initialized = false;
 }
 
 void TApplication::Initialize()
 {
-    Backend::Initialize();
+    HostBehaviourValue = ResolveHostSettings(HostSettingsValue, BackendValue->Features);
+    BackendValue->Initialize(HostBehaviourValue);
     Initialized = true;
 }
 
@@ -198,7 +228,7 @@ void TApplication::Adopt(TForm* form, std::function<void()> clearRef)
     ClearRefs.push_back(std::move(clearRef));
     if (!MainFormValue) {
         MainFormValue = form;
-        Backend::CreateWindow(*form);
+        BackendValue->CreateWindow(*form);
     }
 }
 
@@ -208,7 +238,7 @@ void TApplication::Run()
         return;
     MainFormValue->Show();
     // A host that owns its loop (a browser) calls Turn from its own callbacks.
-    if (!Backend::RunsLoop())
+    if (!BackendValue->RunsLoop)
         return;
     struct TRunning {
         bool& Flag;
@@ -219,18 +249,18 @@ void TApplication::Run()
         const int wait = Turn();
         if (Terminated())
             break;
-        Backend::WaitForEvents(wait);
+        BackendValue->WaitForEvents(wait);
     }
 }
 
 int TApplication::Turn()
 {
-    Backend::DispatchEvents(*this);
+    BackendValue->DispatchEvents(*this);
     if (Terminated())
         return -1;
-    const int wait = FireDueTimers(Backend::Milliseconds());
+    const int wait = FireDueTimers(BackendValue->Milliseconds());
     if (MainFormValue && !Terminated())
-        Backend::Present(*MainFormValue);
+        BackendValue->Present(*MainFormValue);
     return wait;
 }
 
@@ -259,7 +289,7 @@ int TApplication::FireDueTimers(uint64_t now)
 
 void TApplication::ShowException(const std::exception* e)
 {
-    Backend::ShowMessage(e ? e->what() : "unknown error");
+    BackendValue->ShowMessage(e ? e->what() : "unknown error");
 }
 
 void TApplication::DestroyForms()

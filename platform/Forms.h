@@ -11,6 +11,8 @@
 #include "gfx/Graphics.h"
 #include "gfx/SysUtils.h"
 #include "platform/Host.h"
+#include "platform/Input.h"
+#include "platform/Present.h"
 #include "platform/Types.h"
 
 using TCloseEvent = std::function<void(TObject*, TCloseAction&)>;
@@ -69,22 +71,12 @@ public:
     // Runs after the window has followed a change of the screen's size.
     TNotifyEvent OnResize;
 
-    // Entry points of the message dispatch, each inside the application's exception guard. Keys
-    // and the mouse do nothing when the host settings ignore input; when they end on input, a
-    // key, a press or a move beyond the threshold closes the main form instead of reaching
-    // the handlers.
-    void DispatchKeyDown(uint16_t key, TShiftState shift);
-    void DispatchMouseDown(TMouseButton button, TShiftState shift, int x, int y);
-    void DispatchMouseMove(TShiftState shift, int x, int y);
-    // The pointer's position learnt without a move over the client area to report (x, y in the
-    // client area's coordinates, possibly outside it): where it stands when the window appears,
-    // or where it moves over a black area the host covers beside the window. It reaches no
-    // handler; for EndOnInput it is the first position when none was seen yet, and a position
-    // beyond the threshold from the first ends the program, as a move does.
-    void DispatchPointerSeen(int x, int y);
-    // Input the program has no use for (a mouse's side buttons, its wheel): it only ends the
-    // program when the host settings end it on input.
-    void DispatchOtherInput();
+    // The entry point of the message dispatch for every input a host translated, inside the
+    // application's exception guard. Keys and the mouse do nothing when the host settings ignore
+    // input; when they end on input, a key, a press or a move beyond the threshold closes the
+    // main form instead of reaching the handlers. Other input (a mouse's side buttons, its
+    // wheel) only ends the program when the settings end it on input.
+    void Dispatch(const TInputEvent& e);
     void DispatchClose();
     // The screen changed size (Screen reports the new one): the window's client area follows it,
     // cleared to the form's colour, and OnResize runs. Nothing happens if the size is the same.
@@ -93,7 +85,20 @@ public:
 
     void Show();
 
+    // What to send of the window's pixels to the screen (see TPresenter). A host marks an
+    // expose with Presenter().SendEverything(); showing and resizing mark it themselves.
+    TPresenter& Presenter() { return PresenterValue; }
+    bool PresentPending() const { return PresenterValue.Pending(Window, VisibleValue); }
+    TPresentPlan TakePresentPlan(TPoint target)
+    {
+        return PresenterValue.Take(Window, VisibleValue, target);
+    }
+
 private:
+    void DispatchKeyDown(uint16_t key, TShiftState shift);
+    void DispatchMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    void DispatchMouseMove(TShiftState shift, int x, int y);
+    void DispatchOtherInput();
     void ApplyCommon(const char* name, TBorderStyle border, TWindowState state, const char* caption,
                      TColor color, bool keyPreview);
     TTimer* MakeTimer(const char* name, bool enabled, unsigned interval);
@@ -109,6 +114,7 @@ private:
     bool VisibleValue = false;
     TPixelBuffer Window;
     TCanvas CanvasValue{&Window};
+    TPresenter PresenterValue;
     // Where the pointer was first seen, the reference of EndOnInput's moves.
     bool PointerSeen = false;
     TPoint PointerOrigin{0, 0};
@@ -148,14 +154,24 @@ public:
 };
 extern TScreen* Screen;
 
+struct TBackend;
+
 class TApplication : public TComponent {
 public:
     TApplication();
     ~TApplication() override;
 
-    // How the host places the program's window and treats input; set before Initialize.
+    // The host the application runs on; set before Initialize. Without one it runs on the
+    // headless host, which needs no window system.
+    const TBackend& Backend() const { return *BackendValue; }
+    void SetBackend(const TBackend& backend) { BackendValue = &backend; }
+    // How the host places the program's window and treats input; set before Initialize, which
+    // resolves them into the host's behaviour.
     const THostSettings& HostSettings() const { return HostSettingsValue; }
     void SetHostSettings(const THostSettings& settings) { HostSettingsValue = settings; }
+    const THostBehaviour& HostBehaviour() const { return HostBehaviourValue; }
+    // How many timer handlers have run: the program's ticks, for whoever watches it run.
+    uint64_t TimerTicks() const { return TimerTicksValue; }
 
     void Initialize();
     // Allocates the form, stores it in ref before its constructor runs, constructs it with the
@@ -195,14 +211,22 @@ public:
 
     // Destroys the forms and resets the references CreateForm filled in.
     void DestroyForms();
+    // The end of the program, on every host: the forms go, then the host lets go of the window
+    // system. RunProgram calls it once Run has returned (or the start-up failed); a host that
+    // owns its loop calls it when that loop ends. Running it again does nothing.
+    void Finish();
 
 private:
+    friend class TTimer;
     void Adopt(TForm* form, std::function<void()> clearRef);
 
     bool TerminatedValue = false;
     bool RunningValue = false;
     bool Initialized = false;
+    const TBackend* BackendValue;
     THostSettings HostSettingsValue;
+    THostBehaviour HostBehaviourValue;
+    uint64_t TimerTicksValue = 0;
     TForm* MainFormValue = nullptr;
     std::vector<std::function<void()>> ClearRefs;
     std::vector<TTimer*> TimerList;

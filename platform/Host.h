@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "gfx/GraphicsTypes.h"
@@ -74,3 +75,67 @@ class EArgumentException : public Exception {
 public:
     using Exception::Exception;
 };
+
+// Where a host puts the program's window: what the settings come to, in the host's terms.
+enum class THostPlacement {
+    // A window of its own covering the primary monitor (borderless when the form is).
+    CoverMonitor,
+    // An ordinary, resizable window of its own of OwnWindowSize, centred.
+    OwnWindow,
+    // The window ForeignWindow names, another program's.
+    ForeignWindow,
+    // The screen's root window (only where the window system has one to draw in).
+    RootWindow,
+};
+
+struct THostFeatures;
+
+// The host settings resolved, once, into what a host does: each field one plain behaviour, so no
+// host derives policy from the settings itself.
+struct THostBehaviour {
+    THostPlacement Placement = THostPlacement::CoverMonitor;
+    uint64_t ForeignWindow = 0;
+    // The own window's client size, before OwnWindowSize fits it to the display.
+    TPoint OwnWindowClient{800, 600};
+    // Stays above the windows that open while it runs.
+    bool Topmost = false;
+    // No pointer over the window.
+    bool PointerHidden = false;
+    // The window keeps the pointer while a button is held, so drags that leave it reach the form.
+    bool PointerCaptured = true;
+    // Errors may be shown in a message box (standard error gets them either way).
+    bool MessageBoxes = true;
+    // A preview: the screen is FittedScreenSize of the client area for this extent (0: none).
+    int FitExtent = 0;
+    // The desktop's background, behind every window (where the host can).
+    bool Background = false;
+    // The display's own screen saver and power saving are held off while the program runs
+    // (see KeepsDisplayAwake).
+    bool KeepDisplayAwake = true;
+    // The window spans several monitors: the program's screen is the primary monitor's part of
+    // it (PictureInWindow), and the rest of the window is black.
+    bool PictureOnPrimaryMonitor = false;
+    // CoverMonitor on a desktop of several monitors: the monitor's area, in desktop coordinates
+    // (a screen saver's window for one monitor of several); empty for the primary monitor.
+    TRect MonitorArea{};
+    // Parts of the desktop covered in black beside the window (a screen saver's monitors without
+    // a figure), the first BlackAreaCount of them; input there counts as the window's. A plain
+    // array, so that a host may keep its behaviour where nothing is destroyed.
+    static constexpr int MaxBlackAreas = 32;
+    TRect BlackAreas[MaxBlackAreas]{};
+    int BlackAreaCount = 0;
+
+    // The own window's client size on a display (or work area) of `available` pixels.
+    TPoint OwnWindowSize(TPoint available) const;
+    // What the program is told the screen is, for a window of client size `client`: the client
+    // area itself (at least 1 x 1), or the fitted screen of a preview.
+    TPoint ScreenFor(TPoint client) const;
+    // True when the screen is not the client area: the picture is shown scaled into it.
+    bool Scaled(TPoint client) const;
+};
+
+// The one place the settings become behaviour, for a host with the given features.
+THostBehaviour ResolveHostSettings(const THostSettings& settings, const THostFeatures& features);
+
+// Writes "tessarine: <text>" on standard error, as one line.
+void ReportError(const std::string& text);

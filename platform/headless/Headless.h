@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "gfx/PixelBuffer.h"
+#include "platform/Input.h"
+#include "platform/Present.h"
 #include "platform/Types.h"
 
 // The caller's side of the headless backend: it sets the screen, then injects ticks and input
@@ -19,6 +21,9 @@ void ScreenChanged();
 // timer due then fires, in creation order (with one timer, or timers of one interval enabled
 // together, each fires once). Nothing happens while no timer is enabled.
 void Tick();
+// An input, as a host delivers it to the main form.
+void Send(const TInputEvent& e);
+// The same for one kind each.
 void MouseMove(TShiftState shift, int x, int y);
 void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
 void KeyDown(uint16_t key, TShiftState shift);
@@ -26,6 +31,9 @@ void KeyDown(uint16_t key, TShiftState shift);
 void OtherInput();
 // A close request from outside, as a window manager or a signal would send.
 void CloseRequest();
+// What the last turn sent, as a host would have (see TPresenter).
+const TPresentPlan& LastPresent();
+void ForgetPresents();
 // The window's pixels as the screen would show them (the main form's client area).
 const TPixelBuffer& Window();
 // Every message shown so far (exceptions caught by the dispatch or by the entry point).

@@ -6,10 +6,9 @@
 // - changes of the screen's size while the program runs, reported when the caller says;
 // - key presses, mouse moves and presses, and close requests injected by the caller, each
 //   dispatched inside the application's exception guard, in the order given;
+// - presenting as every host does, with the rectangles kept for the caller instead of sent;
 // - shown messages recorded for the caller (and echoed on standard error unless turned off).
 // Run shows the main form and returns at once: the caller drives the loop.
-#include <cstdio>
-
 #include "platform/Backend.h"
 #include "platform/Forms.h"
 #include "platform/headless/Headless.h"
@@ -22,6 +21,7 @@ struct THeadlessState {
     uint64_t Clock = 0;
     bool Echo = true;
     std::vector<std::string> Messages;
+    TPresentPlan LastPresent;
 };
 
 // Never destroyed, so static destructors elsewhere may still call in.
@@ -38,8 +38,9 @@ TForm* Target()
 
 }  // namespace
 
-namespace Backend {
-void Initialize() {}
+namespace HeadlessHost {
+
+void Initialize(const THostBehaviour&) {}
 void Shutdown() {}
 TPoint ScreenSize() { return TPoint{State().Width, State().Height}; }
 void CreateWindow(TForm&) {}
@@ -48,18 +49,25 @@ void DestroyWindow(TForm&) {}
 uint64_t Milliseconds() { return State().Clock; }
 // Input is injected by the caller, straight into the form's dispatch.
 void DispatchEvents(TApplication&) {}
-// The window's pixels are what the caller reads; there is nothing further to show them on.
-void Present(TForm&) {}
-bool RunsLoop() { return false; }
+// The window's pixels are what the caller reads; what a host would send is kept.
+void Present(TForm& form)
+{
+    State().LastPresent = form.TakePresentPlan(ScreenSize());
+}
 void WaitForEvents(int) {}
 
 void ShowMessage(const std::string& text)
 {
     State().Messages.push_back(text);
     if (State().Echo)
-        std::fprintf(stderr, "tessarine: %s\n", text.c_str());
+        ReportError(text);
 }
-}  // namespace Backend
+
+}  // namespace HeadlessHost
+
+// The default host of an application that is given none.
+const TBackend HeadlessBackend =
+    TESSARINE_HOST_TABLE("headless", THostFeatures{}, false, HeadlessHost);
 
 namespace Headless {
 
@@ -87,35 +95,23 @@ void Tick()
     Application->Turn();
 }
 
-void MouseMove(TShiftState shift, int x, int y)
+void Send(const TInputEvent& e)
 {
     if (TForm* form = Target())
-        form->DispatchMouseMove(shift, x, y);
+        form->Dispatch(e);
 }
 
+void MouseMove(TShiftState shift, int x, int y) { Send(MouseMoveEvent(shift, x, y)); }
 void MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
-    if (TForm* form = Target())
-        form->DispatchMouseDown(button, shift, x, y);
+    Send(MouseDownEvent(button, shift, x, y));
 }
+void KeyDown(uint16_t key, TShiftState shift) { Send(KeyDownEvent(key, shift)); }
+void OtherInput() { Send(OtherInputEvent()); }
+void CloseRequest() { Send(CloseEvent()); }
 
-void KeyDown(uint16_t key, TShiftState shift)
-{
-    if (TForm* form = Target())
-        form->DispatchKeyDown(key, shift);
-}
-
-void OtherInput()
-{
-    if (TForm* form = Target())
-        form->DispatchOtherInput();
-}
-
-void CloseRequest()
-{
-    if (TForm* form = Target())
-        form->DispatchClose();
-}
+const TPresentPlan& LastPresent() { return State().LastPresent; }
+void ForgetPresents() { State().LastPresent = TPresentPlan{}; }
 
 const TPixelBuffer& Window()
 {

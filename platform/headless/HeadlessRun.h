@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/Backend.h"
 #include "platform/Forms.h"
 #include "platform/headless/Headless.h"
 
@@ -14,6 +15,7 @@ public:
         Headless::ClearMessages();
         Saved = Application;
         Application = &App;
+        App.SetBackend(HeadlessBackend);
         try {
             App.Initialize();
             App.CreateForm(ref);

@@ -2,18 +2,21 @@
 // - a connection of their own to the display SDL uses, for checks and watching;
 // - checking a window id (BadWindow is caught, not fatal) and watching that window for size
 //   changes and destruction;
-// - the monitors from XRandR (1.5 and later) or Xinerama, and the screen-change notices XRandR
-//   sends;
+// - the screen-change notices XRandR sends (X11Monitors reads the monitors);
 // - an X error handler that turns errors about the watched window into "the window is gone" and
 //   hands every other error to the handler that was there before (SDL's, then Xlib's);
-// - SDL's own window reached through SDL_GetWindowWMInfo: following a foreign window's size,
-//   reading a window's size, moving and resizing a window.
+// - SDL's connection and window, looked up once through SDL_GetWindowWMInfo: following a
+//   foreign window's size, reading the window's size, moving and resizing it;
+// - checked requests on either connection, whose X error is recorded and not fatal;
+// - waiting for input on both connections with one poll;
+// - taking on a foreign window with the server held still, so that it cannot go away while SDL
+//   sets it up.
 #include "platform/sdl/SdlX11.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
-#include <X11/extensions/Xinerama.h>
 #include <X11/extensions/Xrandr.h>
+#include <poll.h>
 
 #include <cstdio>
 #include <string>
@@ -25,15 +28,16 @@ namespace {
 struct TX11State {
     Display* Own;
     bool HandlerSet;
-    // A synchronous check on the own connection is running: its error is recorded, not fatal.
-    bool Trapping;
+    // A checked request runs on this connection: its error is recorded, not fatal.
+    Display* Trapping;
     unsigned char TrappedError;
     Window Watched;
     bool Gone;
     bool HaveRandr;
     int RandrEventBase;
-    // SDL's connection, once its window is known.
+    // SDL's connection and window, once its window is known.
     Display* SdlDisplay;
+    Window SdlWindow;
     // The first error that was about nothing known to be gone: its code and request, for the
     // program to report on its next turn.
     bool Refused;
@@ -46,7 +50,7 @@ TX11State X{};
 
 int OnXError(Display* display, XErrorEvent* e)
 {
-    if (X.Trapping && display == X.Own) {
+    if (X.Trapping && display == X.Trapping) {
         X.TrappedError = e->error_code;
         return 0;
     }
@@ -72,34 +76,40 @@ int OnXError(Display* display, XErrorEvent* e)
     return 0;
 }
 
-// Runs a request on the own connection and waits for its answer; false if the server refused it.
-template <class F>
-bool Checked(F&& request)
+}  // namespace
+
+namespace SdlX11 {
+
+bool Checked(Display* display, const std::function<bool()>& request)
 {
-    XSync(X.Own, False);
-    X.Trapping = true;
+    XSync(display, False);
+    // Ours for the moment, whoever took the reports since (SDL sets its own now and then).
+    XErrorHandler previous = XSetErrorHandler(OnXError);
+    X.Trapping = display;
     X.TrappedError = Success;
     const bool ok = request();
-    XSync(X.Own, False);
-    X.Trapping = false;
+    XSync(display, False);
+    X.Trapping = nullptr;
+    XSetErrorHandler(previous);
     return ok && X.TrappedError == Success;
 }
 
-bool SdlWindowInfo(SDL_Window* window, Display*& display, Window& xwindow)
+bool UseSdlWindow(SDL_Window* window)
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
         return false;
-    display = info.info.x11.display;
-    xwindow = info.info.x11.window;
-    X.SdlDisplay = display;
-    return true;
+    X.SdlDisplay = info.info.x11.display;
+    X.SdlWindow = info.info.x11.window;
+    return X.SdlDisplay != nullptr;
 }
 
-}  // namespace
-
-namespace SdlX11 {
+void ForgetSdlWindow() { X.SdlWindow = 0; }
+Display* OwnDisplay() { return X.Own; }
+bool HasRandr() { return X.Own && X.HaveRandr; }
+Display* SdlDisplay() { return X.SdlDisplay; }
+unsigned long SdlWindow() { return X.SdlWindow; }
 
 void TakeErrors()
 {
@@ -132,6 +142,7 @@ void Close()
     X.Own = nullptr;
     // The watched window stays known: an error about it that arrives late is still harmless.
     X.SdlDisplay = nullptr;
+    X.SdlWindow = 0;
 }
 
 bool IsOpen() { return X.Own != nullptr; }
@@ -151,7 +162,7 @@ TPoint WatchWindow(uint64_t id)
         throw refuse();
     const Window w = Window(id);
     XWindowAttributes a{};
-    if (!Checked([&] { return XGetWindowAttributes(X.Own, w, &a) != 0; }))
+    if (!Checked(X.Own, [&] { return XGetWindowAttributes(X.Own, w, &a) != 0; }))
         throw refuse();
     // An InputOnly window has no pixels: nothing can be drawn in it.
     if (a.c_class == InputOnly) {
@@ -162,7 +173,7 @@ TPoint WatchWindow(uint64_t id)
     }
     // The window's own structure events: its size and its destruction. Another client's
     // selection on the same window is not touched.
-    if (!Checked([&] {
+    if (!Checked(X.Own, [&] {
             XSelectInput(X.Own, w, StructureNotifyMask);
             return true;
         }))
@@ -172,88 +183,12 @@ TPoint WatchWindow(uint64_t id)
     return TPoint{a.width, a.height};
 }
 
-bool LargestScreen(TPoint& size)
-{
-    if (!X.Own)
-        return false;
-    const Window root = DefaultRootWindow(X.Own);
-    int minW, minH, maxW = 0, maxH = 0;
-    if (X.HaveRandr && XRRGetScreenSizeRange(X.Own, root, &minW, &minH, &maxW, &maxH) &&
-        maxW > 0 && maxH > 0) {
-        size = TPoint{maxW, maxH};
-        return true;
-    }
-    Window r;
-    int x, y;
-    unsigned w, h, border, depth;
-    if (!XGetGeometry(X.Own, root, &r, &x, &y, &w, &h, &border, &depth))
-        return false;
-    size = TPoint{int(w), int(h)};
-    return true;
-}
-
 void ClearRoot()
 {
     if (!X.Own || X.Gone || X.Watched != DefaultRootWindow(X.Own))
         return;
     XClearWindow(X.Own, X.Watched);
     XSync(X.Own, False);
-}
-
-std::vector<TMonitor> Monitors()
-{
-    std::vector<TMonitor> monitors;
-    if (!X.Own)
-        return monitors;
-    const Window root = DefaultRootWindow(X.Own);
-    int major = 0, minor = 0;
-    if (X.HaveRandr && XRRQueryVersion(X.Own, &major, &minor) &&
-        (major > 1 || (major == 1 && minor >= 5))) {
-        int count = 0;
-        if (XRRMonitorInfo* list = XRRGetMonitors(X.Own, root, True, &count)) {
-            for (int i = 0; i < count; ++i) {
-                const XRRMonitorInfo& m = list[i];
-                monitors.push_back(TMonitor{TRect{m.x, m.y, m.x + m.width, m.y + m.height},
-                                            m.primary != 0});
-            }
-            XRRFreeMonitors(list);
-        }
-    }
-    if (!monitors.empty())
-        return monitors;
-    int event = 0, error = 0, count = 0;
-    if (XineramaQueryExtension(X.Own, &event, &error) && XineramaIsActive(X.Own)) {
-        if (XineramaScreenInfo* heads = XineramaQueryScreens(X.Own, &count)) {
-            for (int i = 0; i < count; ++i) {
-                const XineramaScreenInfo& h = heads[i];
-                monitors.push_back(TMonitor{
-                    TRect{h.x_org, h.y_org, h.x_org + h.width, h.y_org + h.height}, i == 0});
-            }
-            XFree(heads);
-        }
-    }
-    return monitors;
-}
-
-bool PrimaryArea(SDL_Rect& area)
-{
-    if (!X.Own)
-        return false;
-    const std::vector<TMonitor> monitors = Monitors();
-    const int primary = PrimaryMonitor(monitors);
-    if (primary >= 0) {
-        const TRect& r = monitors[size_t(primary)].Area;
-        area = SDL_Rect{r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top};
-        return true;
-    }
-    // Without monitors to ask about, the whole screen is the root window.
-    Window r;
-    int x, y;
-    unsigned w, h, border, depth;
-    if (!XGetGeometry(X.Own, DefaultRootWindow(X.Own), &r, &x, &y, &w, &h, &border, &depth))
-        return false;
-    area = SDL_Rect{0, 0, int(w), int(h)};
-    return true;
 }
 
 TNews Poll()
@@ -287,7 +222,7 @@ bool WindowGoneNow()
     if (!X.Own || !X.Watched)
         return false;
     XWindowAttributes a{};
-    if (!Checked([&] { return XGetWindowAttributes(X.Own, X.Watched, &a) != 0; }))
+    if (!Checked(X.Own, [&] { return XGetWindowAttributes(X.Own, X.Watched, &a) != 0; }))
         X.Gone = true;
     return X.Gone;
 }
@@ -307,55 +242,91 @@ bool Refusal(std::string& what)
     return true;
 }
 
-int ConnectionFd() { return X.Own ? ConnectionNumber(X.Own) : -1; }
-
-bool HasQueued() { return X.Own && XEventsQueued(X.Own, QueuedAlready) > 0; }
-
 void Sync()
 {
     if (X.SdlDisplay)
         XSync(X.SdlDisplay, False);
 }
 
-void FollowSize(SDL_Window* window)
+SDL_Window* CreateWindowFrom(uint64_t id)
 {
-    Display* display;
-    Window w;
-    if (!SdlWindowInfo(window, display, w))
-        return;
+    // SDL's connection is reached only through a window of SDL's: a hidden one, made for this.
+    SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
+    const bool known = UseSdlWindow(probe);
+    ForgetSdlWindow();
+    if (probe)
+        SDL_DestroyWindow(probe);
+    if (!known) {
+        SDL_SetError("SDL's connection to the X server is out of reach");
+        return nullptr;
+    }
+    Display* display = X.SdlDisplay;
+    // While the server is grabbed it serves SDL's connection only, so the owner cannot destroy
+    // the window until SDL has it. Nothing SDL does here waits for another client: the program
+    // opens no input method server in this mode (see the host's start-up).
+    XGrabServer(display);
+    XWindowAttributes a{};
+    const bool there = XGetWindowAttributes(display, Window(id), &a) != 0 && !X.Gone;
+    SDL_Window* window =
+        there ? SDL_CreateWindowFrom(reinterpret_cast<const void*>(uintptr_t(id))) : nullptr;
+    XUngrabServer(display);
+    XFlush(display);
+    if (!there)
+        SDL_SetError("the window went away");
+    return window;
+}
+
+void FollowSize()
+{
     // Not on the root window: SDL takes the root's size change for a move of one of its own
     // windows and asks where it went, of a window that has none (BadWindow). The own connection
     // watches the root's size instead.
-    if (w == DefaultRootWindow(display))
+    if (!X.SdlWindow || X.SdlWindow == DefaultRootWindow(X.SdlDisplay))
         return;
     // Added to what SDL's connection selects already; the owner's selection stays as it was.
     XWindowAttributes a{};
-    if (XGetWindowAttributes(display, w, &a))
-        XSelectInput(display, w, a.your_event_mask | StructureNotifyMask);
-    XFlush(display);
+    if (XGetWindowAttributes(X.SdlDisplay, X.SdlWindow, &a))
+        XSelectInput(X.SdlDisplay, X.SdlWindow, a.your_event_mask | StructureNotifyMask);
+    XFlush(X.SdlDisplay);
 }
 
-bool WindowSize(SDL_Window* window, TPoint& size)
+bool WindowSize(TPoint& size)
 {
-    Display* display;
-    Window w;
-    if (!SdlWindowInfo(window, display, w))
-        return false;
     XWindowAttributes a{};
-    if (!XGetWindowAttributes(display, w, &a) || X.Gone)
+    if (!X.SdlWindow || !XGetWindowAttributes(X.SdlDisplay, X.SdlWindow, &a) || X.Gone)
         return false;
     size = TPoint{a.width, a.height};
     return true;
 }
 
-void Cover(SDL_Window* window, const SDL_Rect& area)
+void Cover(const SDL_Rect& area)
 {
-    Display* display;
-    Window w;
-    if (!SdlWindowInfo(window, display, w))
+    if (!X.SdlWindow)
         return;
-    XMoveResizeWindow(display, w, area.x, area.y, unsigned(area.w), unsigned(area.h));
-    XFlush(display);
+    XMoveResizeWindow(X.SdlDisplay, X.SdlWindow, area.x, area.y, unsigned(area.w), unsigned(area.h));
+    XFlush(X.SdlDisplay);
+}
+
+TWaitResult WaitForInput(int ms)
+{
+    TWaitResult result;
+    if (!X.SdlDisplay)
+        return result;
+    result.Waited = true;
+    // Events already read into a queue would not wake the poll. A flush (the one presenting
+    // made, or this one) reads what has arrived into SDL's queue, so counting the queues needs
+    // no further read: two system calls a turn that nearly always found nothing.
+    XFlush(X.SdlDisplay);
+    if (XEventsQueued(X.SdlDisplay, QueuedAlready) > 0 ||
+        (X.Own && XEventsQueued(X.Own, QueuedAlready) > 0))
+        return result;
+    pollfd p[2] = {{ConnectionNumber(X.SdlDisplay), POLLIN, 0},
+                   {X.Own ? ConnectionNumber(X.Own) : -1, POLLIN, 0}};
+    if (poll(p, X.Own ? 2 : 1, ms) < 0)
+        return result;
+    result.Display = p[0].revents != 0;
+    result.Own = X.Own && p[1].revents != 0;
+    return result;
 }
 
 }  // namespace SdlX11

@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,10 @@
 // What the SDL host does itself on an X server, where SDL leaves it undone: checking and watching
 // a window another program made, following changes of the display's resolution, and keeping X
 // errors about a window that went away from ending the process. It talks to the X server on a
-// connection of its own; SDL's window is reached through SDL's window info.
+// connection of its own, and to SDL's connection and window, looked up once: the SDL host's one
+// module for the X server (X11Screen's shared image uses its connection and its checks).
+struct _XDisplay;
+
 namespace SdlX11 {
 
 // Takes over the X error reports: none reaches Xlib's own handler, which would end the process.
@@ -56,10 +60,6 @@ struct TNews {
 };
 // Reads what the server reported since the last call, without blocking.
 TNews Poll();
-// The connection's descriptor, to wait on with others (-1 when not open), and whether events
-// have been read from it already (a wait on the descriptor would not see them).
-int ConnectionFd();
-bool HasQueued();
 bool WindowGone();
 // Whether the watched window is gone, asking the server when nothing said so yet.
 bool WindowGoneNow();
@@ -71,13 +71,45 @@ bool Refusal(std::string& what);
 // window arrive while they are still known to be harmless (after SDL let go of the window).
 void Sync();
 
-// Makes SDL hear of the size changes of a window it did not create: SDL selects no structure
-// events on such a window, so its surface would keep the first size.
-void FollowSize(SDL_Window* window);
-// The window's size as the X server has it now.
-bool WindowSize(SDL_Window* window, TPoint& size);
+// Looks up SDL's X connection and window under window; false when it is not on X11. The
+// connection stays known until Close (errors about the window may still arrive), the window
+// until ForgetSdlWindow.
+bool UseSdlWindow(SDL_Window* window);
+void ForgetSdlWindow();
+_XDisplay* SdlDisplay();
+// The own connection (null when not open), and whether its server has XRandR.
+_XDisplay* OwnDisplay();
+bool HasRandr();
+unsigned long SdlWindow();
+// Runs request on display and waits for the server's answer; false when request says so or the
+// server refused it with an X error, which then ends nothing.
+bool Checked(_XDisplay* display, const std::function<bool()>& request);
+
+// SDL's window for a window another program made (the watched one), or null with SDL's error
+// set. SDL reads such a window's attributes without checking the answer, so a window destroyed
+// between our check and SDL's read would leave SDL working on garbage: the X server is held still
+// on SDL's connection while SDL takes the window on. The window is found gone (WindowGone())
+// when it went away before.
+SDL_Window* CreateWindowFrom(uint64_t id);
+
+// Makes SDL hear of the size changes of its window when SDL did not create it: SDL selects no
+// structure events on such a window, so its surface would keep the first size.
+void FollowSize();
+// SDL's window's size as the X server has it now.
+bool WindowSize(TPoint& size);
 // Moves and resizes SDL's window to the area, on the server directly: without a window manager
 // nothing else makes a full-screen window follow the display, and SDL keeps its old mode.
-void Cover(SDL_Window* window, const SDL_Rect& area);
+void Cover(const SDL_Rect& area);
+
+// What a wait found: whether it could wait at all (SDL's window is on X11), and on which
+// connections something may have arrived (or a signal ended the wait, which counts for both).
+struct TWaitResult {
+    bool Waited = false;
+    bool Display = true;
+    bool Own = true;
+};
+// Waits up to ms milliseconds for input on SDL's connection and on the own one, with one poll;
+// no wait when events are queued already on either.
+TWaitResult WaitForInput(int ms);
 
 }  // namespace SdlX11

@@ -1,25 +1,26 @@
-// X11 calls of the SDL host. It supports:
-// - the X connection and window under an SDL window on the x11 video driver;
-// - an MIT-SHM image as the window's pixels, on a local server whose visual is 24-bit TrueColor
-//   in 32-bit pixels (0x00RRGGBB in host byte order), sent rectangle by rectangle without a reply;
-// - waiting for input with a poll on the connection.
+// The window's pixels as an X shared-memory image, for the SDL host: an MIT-SHM image on SDL's
+// window (SdlX11 knows SDL's connection and window), on a local server whose visual is 24-bit
+// TrueColor in 32-bit pixels (0x00RRGGBB in host byte order), sent rectangle by rectangle
+// without a reply.
 // Anything else (no MIT-SHM, a remote server refusing the segment, another visual, Wayland, a
 // build without Xlib) is reported as unavailable, and the host presents through SDL instead.
 #include "platform/sdl/X11Screen.h"
 
-#include <SDL_syswm.h>
+#include <SDL.h>
 
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(TESSARINE_X11_SHM)
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include "platform/sdl/SdlX11.h"
+
 namespace {
 
-struct TX11State {
+struct TImageState {
+    // SDL's connection and window when the image was made.
     Display* Dpy;
     ::Window Win;
     GC Gc;
@@ -28,14 +29,7 @@ struct TX11State {
 };
 
 // Trivially destructible, like the host's own state: static destructors may still call in.
-TX11State X{};
-bool AttachRefused = false;
-
-int CatchAttach(Display*, XErrorEvent*)
-{
-    AttachRefused = true;
-    return 0;
-}
+TImageState X{};
 
 // Frees the image and the segment (the server's side goes with XShmDetach).
 void FreeImage()
@@ -55,31 +49,23 @@ void FreeImage()
 
 namespace X11Screen {
 
-bool Open(SDL_Window* window)
-{
-    Close();
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return false;
-    X.Dpy = info.info.x11.display;
-    X.Win = info.info.x11.window;
-    return X.Dpy != nullptr;
-}
-
 void Close()
 {
     FreeImage();
     if (X.Gc)
         XFreeGC(X.Dpy, X.Gc);
-    X = TX11State{};
+    X = TImageState{};
 }
 
 bool Attach(TPixelBuffer& pixels)
 {
     FreeImage();
+    if (X.Dpy != SdlX11::SdlDisplay() || X.Win != SdlX11::SdlWindow())
+        Close();
+    X.Dpy = SdlX11::SdlDisplay();
+    X.Win = SdlX11::SdlWindow();
     const int w = pixels.Width(), h = pixels.Height();
-    if (!X.Dpy || w <= 0 || h <= 0 || !XShmQueryExtension(X.Dpy))
+    if (!X.Dpy || !X.Win || w <= 0 || h <= 0 || !XShmQueryExtension(X.Dpy))
         return false;
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(X.Dpy, X.Win, &attributes))
@@ -119,15 +105,12 @@ bool Attach(TPixelBuffer& pixels)
     }
     segment.readOnly = True;
     // A server that cannot reach the segment (another machine) answers with an X error, which
-    // would otherwise end the process; it is caught here and means no.
-    AttachRefused = false;
-    XErrorHandler previous = XSetErrorHandler(CatchAttach);
-    const Status attached = XShmAttach(X.Dpy, &segment);
-    XSync(X.Dpy, False);
-    XSetErrorHandler(previous);
+    // would otherwise end the run; it is caught here and means no.
+    const bool attached =
+        SdlX11::Checked(X.Dpy, [&] { return XShmAttach(X.Dpy, &segment) != 0; });
     // Marked for removal now: the segment goes when both sides have let it go, however we end.
     shmctl(segment.shmid, IPC_RMID, nullptr);
-    if (!attached || AttachRefused) {
+    if (!attached) {
         shmdt(segment.shmaddr);
         image->data = nullptr;
         XDestroyImage(image);
@@ -147,25 +130,14 @@ bool Attached(const TPixelBuffer& pixels)
            pixels.Height() == X.Image->height;
 }
 
-void Present(TPixelBuffer& pixels, bool all, TPoint at)
+void Send(const TPresentPlan& plan, TPoint at)
 {
-    // Rectangles of alike rows: each costs the server a request, about what a few thousand
-    // pixels cost it to copy.
-    TRect rects[32];
-    int count;
-    if (all) {
-        pixels.Damage().TakeChanged();
-        rects[0] = pixels.Bounds();
-        count = 1;
-    } else {
-        count = pixels.Damage().TakeChangedRects(rects, 32);
-    }
-    for (int i = 0; i < count; ++i) {
-        const TRect& r = rects[i];
+    for (int i = 0; i < plan.Count; ++i) {
+        const TRect& r = plan.Rects[i];
         XShmPutImage(X.Dpy, X.Win, X.Gc, X.Image, r.Left, r.Top, r.Left + at.X, r.Top + at.Y,
                      unsigned(r.Right - r.Left), unsigned(r.Bottom - r.Top), False);
     }
-    if (count)
+    if (plan.Count)
         XFlush(X.Dpy);
 }
 
@@ -188,39 +160,17 @@ void Detach(TPixelBuffer& pixels)
     FreeImage();
 }
 
-TWaitResult WaitForInput(int ms, int extraFd, bool extraQueued)
-{
-    TWaitResult result;
-    if (!X.Dpy)
-        return result;
-    result.Waited = true;
-    // Events already read into the queue would not wake the poll. A flush (the one presenting
-    // made, or this one) reads what has arrived into the queue, so counting the queue needs no
-    // further read: two system calls a turn that nearly always found nothing.
-    XFlush(X.Dpy);
-    if (XEventsQueued(X.Dpy, QueuedAlready) > 0 || extraQueued)
-        return result;
-    pollfd p[2] = {{ConnectionNumber(X.Dpy), POLLIN, 0}, {extraFd, POLLIN, 0}};
-    if (poll(p, extraFd >= 0 ? 2 : 1, ms) < 0)
-        return result;
-    result.Display = p[0].revents != 0;
-    result.Extra = extraFd >= 0 && p[1].revents != 0;
-    return result;
-}
-
 }  // namespace X11Screen
 
 #else
 
 namespace X11Screen {
-bool Open(SDL_Window*) { return false; }
 void Close() {}
 bool Attach(TPixelBuffer&) { return false; }
 bool Attached(const TPixelBuffer&) { return false; }
-void Present(TPixelBuffer&, bool, TPoint) {}
+void Send(const TPresentPlan&, TPoint) {}
 void Clear(const TRect*, int) {}
 void Detach(TPixelBuffer&) {}
-TWaitResult WaitForInput(int, int, bool) { return {}; }
 }  // namespace X11Screen
 
 #endif

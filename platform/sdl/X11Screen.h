@@ -1,16 +1,13 @@
 #pragma once
-#include <SDL.h>
-
 #include "gfx/PixelBuffer.h"
+#include "platform/Present.h"
 
 // What the SDL host does on an X server by itself, where SDL's general path costs more than a
-// whole frame: the window's pixels as an X shared-memory image, so that presenting is sending the
-// changed rectangles (no copy, no conversion, no round trip to the server), and waiting for input
-// with one poll on the connection. Without X11 (Wayland, or a build without Xlib) every call
+// whole frame: the window's pixels as an X shared-memory image on SDL's window (see SdlX11), so
+// that presenting is sending the changed rectangles (no copy, no conversion, no round trip to
+// the server). Without X11 (Wayland, or a build without Xlib) every call
 // reports false and the host takes SDL's way.
 namespace X11Screen {
-// Finds the X connection under the SDL window; false when the window is not on X11.
-bool Open(SDL_Window* window);
 // Gives everything up (the image included; its pixels must have been detached).
 void Close();
 
@@ -20,25 +17,14 @@ void Close();
 bool Attach(TPixelBuffer& pixels);
 // True while pixels are the image, at its size.
 bool Attached(const TPixelBuffer& pixels);
-// Sends what changed in pixels (everything when all is true), without waiting for the server. A
+// Sends the plan's rectangles of the attached pixels, without waiting for the server. A
 // rectangle the server reads while the next frame is drawn can show part of that frame early;
 // the frame's own rectangles follow, so the screen always settles on the window's pixels.
 // The pixels lie at `at` in the window.
-void Present(TPixelBuffer& pixels, bool all, TPoint at);
+void Send(const TPresentPlan& plan, TPoint at);
 // Paints the window's rectangles black.
 void Clear(const TRect* rects, int count);
 // pixels go back to memory of their own; the image is freed.
 void Detach(TPixelBuffer& pixels);
 
-// What a wait found: whether it could wait at all (there is an X connection), and on which
-// descriptors something may have arrived (or a signal ended the wait, which counts for both).
-struct TWaitResult {
-    bool Waited = false;
-    bool Display = true;
-    bool Extra = true;
-};
-// Waits up to ms milliseconds for input on the X connection under the SDL window and on extraFd
-// (-1 for none; extraQueued says events were read from it already). No wait when events are
-// queued already on either.
-TWaitResult WaitForInput(int ms, int extraFd, bool extraQueued);
 }  // namespace X11Screen

@@ -25,7 +25,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/Backend.h"
 #include "platform/Forms.h"
+#include "platform/Input.h"
 #include "platform/wayland/WaylandDisplay.h"
 #include "platform/wayland/WaylandInput.h"
 #include "platform/wayland/WaylandSurfaces.h"
@@ -36,6 +38,7 @@ struct THostState {
     bool Connected = false;
     TForm* Form = nullptr;
     WaylandSurfaces::TRole Role = WaylandSurfaces::TRole::FullScreen;
+    THostBehaviour Behaviour;
 };
 
 THostState& H()
@@ -44,11 +47,11 @@ THostState& H()
     return *state;
 }
 
-WaylandSurfaces::TRole RoleOf(const THostSettings& host)
+WaylandSurfaces::TRole RoleOf(const THostBehaviour& host)
 {
-    if (host.Window == THostWindow::OwnWindow)
+    if (host.Placement == THostPlacement::OwnWindow)
         return WaylandSurfaces::TRole::Window;
-    if (WaylandHost::WantsBackground(host))
+    if (host.Background)
         return WaylandSurfaces::TRole::Background;
     return WaylandSurfaces::TRole::FullScreen;
 }
@@ -64,27 +67,27 @@ void ScreenChanged()
 void CloseRequested()
 {
     if (H().Form)
-        H().Form->DispatchClose();
+        H().Form->Dispatch(CloseEvent());
 }
 
 }  // namespace
 
-namespace WaylandHost {
-
-bool WantsBackground(const THostSettings& host) { return host.Background; }
-
-bool Available()
+bool WaylandAvailable()
 {
     const char* name = std::getenv("WAYLAND_DISPLAY");
     return name && *name;
 }
 
-void Initialize()
+namespace WaylandHost {
+
+void Shutdown();
+
+void Initialize(const THostBehaviour& host)
 {
     if (H().Connected)
         return;
-    const THostSettings& host = Application->HostSettings();
-    if (host.Window == THostWindow::Foreign)
+    H().Behaviour = host;
+    if (host.Placement == THostPlacement::ForeignWindow || host.Placement == THostPlacement::RootWindow)
         throw EArgumentException("drawing in a given window needs an X11 display");
     if (!WaylandDisplay::Connect())
         throw EOutOfResources("Tessarine needs a graphical display, and the Wayland compositor "
@@ -123,26 +126,26 @@ TPoint ScreenSize()
 void CreateWindow(TForm& form)
 {
     H().Form = &form;
-    WaylandSurfaces::Create(H().Role, form.Caption(), KeepsDisplayAwake(Application->HostSettings()),
+    WaylandSurfaces::Create(H().Role, form.Caption(), H().Behaviour.KeepDisplayAwake,
                             {ScreenChanged, CloseRequested});
     // The background takes no input at all.
     if (H().Role != WaylandSurfaces::TRole::Background)
         WaylandInput::Start({
             [](uint16_t key, TShiftState shift) {
                 if (H().Form)
-                    H().Form->DispatchKeyDown(key, shift);
+                    H().Form->Dispatch(KeyDownEvent(key, shift));
             },
             [](TMouseButton button, TShiftState shift, int x, int y) {
                 if (H().Form)
-                    H().Form->DispatchMouseDown(button, shift, x, y);
+                    H().Form->Dispatch(MouseDownEvent(button, shift, x, y));
             },
             [](TShiftState shift, int x, int y) {
                 if (H().Form)
-                    H().Form->DispatchMouseMove(shift, x, y);
+                    H().Form->Dispatch(MouseMoveEvent(shift, x, y));
             },
             [] {
                 if (H().Form)
-                    H().Form->DispatchOtherInput();
+                    H().Form->Dispatch(OtherInputEvent());
             },
         });
 }
@@ -179,7 +182,7 @@ void DispatchEvents(TApplication& app)
     if (!H().Connected)
         return;
     if (WaylandDisplay::TakeSignal() && H().Form) {
-        H().Form->DispatchClose();
+        H().Form->Dispatch(CloseEvent());
         if (app.Terminated())
             return;
     }
@@ -192,8 +195,6 @@ void Present(TForm& form)
         WaylandSurfaces::Present(form.WindowPixels());
 }
 
-bool RunsLoop() { return true; }
-
 void WaitForEvents(int ms)
 {
     if (H().Connected)
@@ -202,8 +203,9 @@ void WaitForEvents(int ms)
 
 void ShowMessage(const std::string& text)
 {
-    std::fprintf(stderr, "tessarine: %s\n", text.c_str());
-    std::fflush(stderr);
+    ReportError(text);
 }
 
 }  // namespace WaylandHost
+
+const TBackend WaylandBackend = TESSARINE_HOST_TABLE("wayland", THostFeatures{}, true, WaylandHost);

@@ -69,7 +69,7 @@ struct TWebState {
     bool Ended = false;
     bool NeedFull = false;
     bool Paused = false;
-    // A frame has been shown: a paused page still starts on a picture.
+    // A drawn frame (one after a tick) has been shown: a paused page still starts on a picture.
     bool FirstShown = false;
     // A size the viewport took while paused, taken when the ticks resume.
     int PendingWidth = 0;
@@ -349,8 +349,7 @@ void End()
     TWebState& w = Web();
     w.Ended = true;
     CancelCallbacks();
-    Application->DestroyForms();
-    Backend::Shutdown();
+    Application->Finish();
     WebTellPage("ended", nullptr);
 }
 
@@ -367,7 +366,7 @@ void RunTurn()
         return;
     if (TicksHeld()) {
         // Paused: the input is the form's all the same, but no timer runs.
-        Backend::DispatchEvents(*Application);
+        WebBackend.DispatchEvents(*Application);
         if (Application->Terminated())
             End();
         return;
@@ -408,7 +407,7 @@ void ApplyResize(int width, int height)
     try {
         w.Rgba.assign(size_t(width) * size_t(height), 0xFF000000u);
     } catch (const std::bad_alloc&) {
-        Backend::ShowMessage("not enough memory for a " + std::to_string(width) + " x " +
+        WebBackend.ShowMessage("not enough memory for a " + std::to_string(width) + " x " +
                              std::to_string(height) + " screen; the animation keeps its size");
         return;
     }
@@ -445,7 +444,10 @@ void PresentChanges()
     w.PresentedTicks = w.Ticks;
     if (IsEmpty(area) || pixels.Width() != w.Width || pixels.Height() != w.Height)
         return;
-    w.FirstShown = true;
+    // The window before the first tick is only its black background: a page paused from the
+    // start (reduced motion) still ticks until a drawn frame is on the canvas.
+    if (w.Ticks > 0)
+        w.FirstShown = true;
     // 0x00RRGGBB to the canvas's bytes R, G, B, A: a little-endian 0xAABBGGRR.
     for (int y = area.Top; y < area.Bottom; ++y) {
         const uint32_t* src = pixels.Row(y);
@@ -635,9 +637,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE double WebProbeInput(int i, int field)
     }
 }
 
-namespace Backend {
+namespace {
 
-void Initialize()
+void Initialize(const THostBehaviour&)
 {
     TWebState& w = Web();
     if (w.Up)
@@ -734,9 +736,9 @@ void DispatchEvents(TApplication& app)
         }
         w.Inputs[w.InputsTaken++ % InputSlots] = TInputRecord{w.Ticks, e};
         switch (e.Kind) {
-        case wkMove: w.Form->DispatchMouseMove(e.Shift, e.X, e.Y); break;
-        case wkDown: w.Form->DispatchMouseDown(e.Button, e.Shift, e.X, e.Y); break;
-        case wkKey: w.Form->DispatchKeyDown(e.Key, e.Shift); break;
+        case wkMove: w.Form->Dispatch(MouseMoveEvent(e.Shift, e.X, e.Y)); break;
+        case wkDown: w.Form->Dispatch(MouseDownEvent(e.Button, e.Shift, e.X, e.Y)); break;
+        case wkKey: w.Form->Dispatch(KeyDownEvent(e.Key, e.Shift)); break;
         case wkResize: break;
         }
     }
@@ -753,15 +755,16 @@ void Present(TForm& form)
     w.FrameRequest = emscripten_request_animation_frame(OnAnimationFrame, nullptr);
 }
 
-bool RunsLoop() { return false; }
-
 // Never called: the browser's loop calls the turns.
 void WaitForEvents(int) {}
 
 void ShowMessage(const std::string& text)
 {
-    std::fprintf(stderr, "tessarine: %s\n", text.c_str());
+    ReportError(text);
     WebTellPage(Web().Shown ? "message" : "failed", text.c_str());
 }
 
-}  // namespace Backend
+}  // namespace
+
+// The calls are this file's own, in its unnamed namespace: no namespace to name.
+const TBackend WebBackend = TESSARINE_HOST_TABLE("web", THostFeatures{}, false, );

@@ -33,7 +33,7 @@ LRESULT CALLBACK BlackProc(HWND window, UINT message, WPARAM w, LPARAM l)
         if (form) {
             POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
             MapWindowPoints(window, BlackFormWindow, &p, 1);
-            form->DispatchPointerSeen(int(p.x), int(p.y));
+            form->Dispatch(PointerSeenEvent(int(p.x), int(p.y)));
         }
         return 0;
     case WM_KEYDOWN:
@@ -45,7 +45,7 @@ LRESULT CALLBACK BlackProc(HWND window, UINT message, WPARAM w, LPARAM l)
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL:
         if (form)
-            form->DispatchOtherInput();
+            form->Dispatch(OtherInputEvent());
         return message == WM_XBUTTONDOWN ? TRUE : 0;
     case WM_MOUSEACTIVATE:
         // The keyboard stays with the form's window.
@@ -58,7 +58,7 @@ LRESULT CALLBACK BlackProc(HWND window, UINT message, WPARAM w, LPARAM l)
         break;
     case WM_CLOSE:
         if (form)
-            form->DispatchClose();
+            form->Dispatch(CloseEvent());
         return 0;
     default:
         break;
@@ -75,10 +75,9 @@ std::vector<TMonitor> SystemMonitors()
     return monitors;
 }
 
-void ShowBlackAreas(TForm& form, HWND window)
+void ShowBlackAreas(TForm& form, HWND window, const THostBehaviour& behaviour)
 {
-    const std::vector<TRect>& areas = Application->HostSettings().BlackAreas;
-    if (areas.empty())
+    if (behaviour.BlackAreaCount == 0)
         return;
     BlackForm = &form;
     BlackFormWindow = window;
@@ -91,7 +90,8 @@ void ShowBlackAreas(TForm& form, HWND window)
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     wc.lpszClassName = BlackClassName;
     RegisterClassExW(&wc);
-    for (const TRect& a : areas) {
+    for (int i = 0; i < behaviour.BlackAreaCount; ++i) {
+        const TRect& a = behaviour.BlackAreas[i];
         // Never activated and not on the taskbar; they go with the process.
         HWND black = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW,
                                      BlackClassName, L"", WS_POPUP, a.Left, a.Top,
@@ -108,5 +108,5 @@ void ReportPointerAtStart(TForm& form, HWND window)
 {
     POINT p;
     if (GetCursorPos(&p) && ScreenToClient(window, &p))
-        form.DispatchPointerSeen(int(p.x), int(p.y));
+        form.Dispatch(PointerSeenEvent(int(p.x), int(p.y)));
 }

@@ -11,33 +11,9 @@
 
 namespace {
 
-// One input as a window delivers it.
-struct TInput {
-    // Seen: the pointer's position learnt without a move over the window (on another monitor).
-    enum { Move, Press, Key, Other, Seen } Kind;
-    int X, Y;
-};
-
-void Deliver(const TInput& in)
-{
-    switch (in.Kind) {
-    case TInput::Move:
-        Headless::MouseMove({}, in.X, in.Y);
-        break;
-    case TInput::Press:
-        Headless::MouseDown(mbRight, {}, in.X, in.Y);
-        break;
-    case TInput::Key:
-        Headless::KeyDown(uint16_t(in.X), {});
-        break;
-    case TInput::Other:
-        Headless::OtherInput();
-        break;
-    case TInput::Seen:
-        f->DispatchPointerSeen(in.X, in.Y);
-        break;
-    }
-}
+TInputEvent Move(int x, int y) { return MouseMoveEvent({}, x, y); }
+TInputEvent Press(int x, int y) { return MouseDownEvent(mbRight, {}, x, y); }
+TInputEvent Key(uint16_t key) { return KeyDownEvent(key, {}); }
 
 void EndOnInput(THeadlessApp& app)
 {
@@ -50,45 +26,45 @@ TEST(EndOnInput, AnyKeyOrButtonOrAMoveBeyondTheThresholdEndsTheProgram)
 {
     const struct {
         const char* What;
-        std::vector<TInput> Inputs;
+        std::vector<TInputEvent> Inputs;
         bool Ends;  // at the last input, not before
     } cases[] = {
-        {"a letter", {{TInput::Key, vkA, 0}}, true},
-        {"Shift alone", {{TInput::Key, 0x10, 0}}, true},
+        {"a letter", {Key(vkA)}, true},
+        {"Shift alone", {Key(0x10)}, true},
         {"a key after small moves",
-         {{TInput::Move, 10, 10}, {TInput::Move, 12, 9}, {TInput::Key, vkSpace, 0}},
+         {Move(10, 10), Move(12, 9), Key(vkSpace)},
          true},
         {"a press where the pointer stands",
-         {{TInput::Move, 300, 200}, {TInput::Press, 300, 200}},
+         {Move(300, 200), Press(300, 200)},
          true},
-        {"a press before any move", {{TInput::Press, 0, 0}}, true},
-        {"a side button or the wheel", {{TInput::Move, 50, 50}, {TInput::Other, 0, 0}}, true},
+        {"a press before any move", {Press(0, 0)}, true},
+        {"a side button or the wheel", {Move(50, 50), OtherInputEvent()}, true},
         // The first position is where the pointer stood when the window appeared, however far
         // from the centre.
-        {"the first position", {{TInput::Move, 0, 767}}, false},
+        {"the first position", {Move(0, 767)}, false},
         {"within 4 pixels of the first position",
-         {{TInput::Move, 100, 100},
-          {TInput::Move, 104, 96},
-          {TInput::Move, 96, 104},
-          {TInput::Move, 100, 100}},
+         {Move(100, 100),
+          Move(104, 96),
+          Move(96, 104),
+          Move(100, 100)},
          false},
-        {"5 pixels right", {{TInput::Move, 100, 100}, {TInput::Move, 105, 100}}, true},
-        {"5 pixels up", {{TInput::Move, 100, 100}, {TInput::Move, 100, 95}}, true},
+        {"5 pixels right", {Move(100, 100), Move(105, 100)}, true},
+        {"5 pixels up", {Move(100, 100), Move(100, 95)}, true},
         // Small steps that add up: the reference stays the first position.
         {"creeping away",
-         {{TInput::Move, 100, 100}, {TInput::Move, 103, 100}, {TInput::Move, 106, 100}},
+         {Move(100, 100), Move(103, 100), Move(106, 100)},
          true},
         {"from one end of the int range to the other",
-         {{TInput::Move, INT_MIN, INT_MAX}, {TInput::Move, INT_MAX, INT_MIN}},
+         {Move(INT_MIN, INT_MAX), Move(INT_MAX, INT_MIN)},
          true},
     };
     for (const auto& c : cases) {
         THeadlessApp app(1024, 768);
         EndOnInput(app);
         for (size_t i = 0; i + 1 < c.Inputs.size(); ++i)
-            Deliver(c.Inputs[i]);
+            Headless::Send(c.Inputs[i]);
         EXPECT_FALSE(app.Program().Terminated()) << c.What << ": ended early";
-        Deliver(c.Inputs.back());
+        Headless::Send(c.Inputs.back());
         EXPECT_EQ(app.Program().Terminated(), c.Ends) << c.What;
         // Ending is closing: the form released what it draws with.
         EXPECT_EQ(f->BackBrush == nullptr, c.Ends) << c.What;
@@ -97,12 +73,12 @@ TEST(EndOnInput, AnyKeyOrButtonOrAMoveBeyondTheThresholdEndsTheProgram)
 
 TEST(EndOnInput, MovesWithinTheThresholdSteerAsUsual)
 {
-    const std::vector<TInput> moves = {{TInput::Move, 700, 200}, {TInput::Move, 703, 204}};
+    const std::vector<TInputEvent> moves = {Move(700, 200), Move(703, 204)};
     TMatrix4 steered;
     {
         THeadlessApp plain(1024, 768);
-        for (const TInput& m : moves)
-            Deliver(m);
+        for (const TInputEvent& m : moves)
+            Headless::Send(m);
         steered = f->StepRotation;
         // Without the rule, a side button or the wheel does nothing at all.
         Headless::OtherInput();
@@ -111,8 +87,8 @@ TEST(EndOnInput, MovesWithinTheThresholdSteerAsUsual)
     THeadlessApp saver(1024, 768);
     EndOnInput(saver);
     const TMatrix4 start = f->StepRotation;
-    for (const TInput& m : moves)
-        Deliver(m);
+    for (const TInputEvent& m : moves)
+        Headless::Send(m);
     EXPECT_FALSE(saver.Program().Terminated());
     EXPECT_EQ(std::memcmp(&f->StepRotation, &steered, sizeof steered), 0);
     EXPECT_NE(std::memcmp(&f->StepRotation, &start, sizeof start), 0);
@@ -122,34 +98,29 @@ TEST(EndOnInput, ThePointerSeenOutsideTheWindowCountsForEndingAndSteersNothing)
 {
     // A screen saver over several monitors: the pointer stands on another monitor when the
     // window appears, or moves over a black part of the screen the window does not reach.
+    const auto Seen = PointerSeenEvent;
     const struct {
         const char* What;
-        std::vector<TInput> Inputs;
+        std::vector<TInputEvent> Inputs;
         bool Ends;  // at the last input, not before
     } cases[] = {
-        {"seen elsewhere at the start, then over the window",
-         {{TInput::Seen, -640, 512}, {TInput::Move, 960, 540}},
-         true},
-        {"seen where the first move comes", {{TInput::Seen, 300, 200}, {TInput::Move, 300, 200}}, false},
-        {"seen, then a move within 4 pixels of it",
-         {{TInput::Seen, 300, 200}, {TInput::Move, 303, 196}},
-         false},
-        {"seen beyond the threshold from the first move",
-         {{TInput::Move, 300, 200}, {TInput::Seen, 1500, 200}},
-         true},
-        {"seen twice, within the threshold", {{TInput::Seen, -900, 10}, {TInput::Seen, -896, 14}}, false},
-        {"seen twice, 5 pixels apart", {{TInput::Seen, -900, 10}, {TInput::Seen, -900, 15}}, true},
+        {"seen elsewhere at the start, then over the window", {Seen(-640, 512), Move(960, 540)}, true},
+        {"seen where the first move comes", {Seen(300, 200), Move(300, 200)}, false},
+        {"seen, then a move within 4 pixels of it", {Seen(300, 200), Move(303, 196)}, false},
+        {"seen beyond the threshold from the first move", {Move(300, 200), Seen(1500, 200)}, true},
+        {"seen twice, within the threshold", {Seen(-900, 10), Seen(-896, 14)}, false},
+        {"seen twice, 5 pixels apart", {Seen(-900, 10), Seen(-900, 15)}, true},
     };
     for (const auto& c : cases) {
         THeadlessApp app(1024, 768);
         EndOnInput(app);
         const TMatrix4 start = f->StepRotation;
         for (size_t i = 0; i + 1 < c.Inputs.size(); ++i)
-            Deliver(c.Inputs[i]);
+            Headless::Send(c.Inputs[i]);
         EXPECT_FALSE(app.Program().Terminated()) << c.What << ": ended early";
-        Deliver(c.Inputs.back());
+        Headless::Send(c.Inputs.back());
         EXPECT_EQ(app.Program().Terminated(), c.Ends) << c.What;
-        if (!c.Ends && c.Inputs.back().Kind == TInput::Seen) {
+        if (!c.Ends && c.Inputs.back().Kind == TInputKind::PointerSeen) {
             EXPECT_EQ(std::memcmp(&f->StepRotation, &start, sizeof start), 0) << c.What << " steered";
         }
     }
@@ -161,8 +132,8 @@ TEST(EndOnInput, ThePointerSeenOutsideTheWindowCountsForEndingAndSteersNothing)
         host.IgnoreInput = ignore;
         app.Program().SetHostSettings(host);
         const TMatrix4 start = f->StepRotation;
-        f->DispatchPointerSeen(0, 0);
-        f->DispatchPointerSeen(5000, 5000);
+        Headless::Send(Seen(0, 0));
+        Headless::Send(Seen(5000, 5000));
         EXPECT_FALSE(app.Program().Terminated()) << ignore;
         EXPECT_EQ(std::memcmp(&f->StepRotation, &start, sizeof start), 0) << ignore;
     }

@@ -215,6 +215,24 @@ prepare_daemon_home() {
     fi
 }
 
+# Starts the daemon and waits until it answers xscreensaver-command; fails when it neither
+# answers nor ends in time, returns 1 with daemon_status set when it ended first.
+daemon_answers_or_ended() {
+    "${as_user[@]}" xscreensaver-command -time >"$work/command.log" 2>&1 && return 0
+    ! kill -0 "$helper_pid" 2>/dev/null
+}
+start_daemon() {
+    "${as_user[@]}" xscreensaver -no-splash -verbose >"$work/daemon.log" 2>&1 &
+    helper_pid=$!
+    wait_until daemon_answers_or_ended ||
+        fail "the daemon did not answer within $WAIT_SECONDS s: $(cat "$work/command.log"); its log: $(cat "$work/daemon.log")"
+    kill -0 "$helper_pid" 2>/dev/null && return 0
+    wait "$helper_pid"
+    daemon_status="status $?: $(tail -n 3 "$work/daemon.log")"
+    helper_pid=
+    return 1
+}
+
 # Runs the daemon with the one hack COMMAND (as ~/.xscreensaver names it), activates it, checks
 # that a process matching PATTERN draws the figure centred on the screen, deactivates it and
 # checks that the hack ended without a word.
@@ -224,10 +242,13 @@ run_daemon() {
         'unfade: False' 'timeout: 0:30:00' 'programs: \' "  $command \\n\\" '' \
         >"$home/.xscreensaver"
     [ "$(id -u)" = 0 ] && chown 65534:65534 "$home/.xscreensaver"
-    "${as_user[@]}" xscreensaver -no-splash -verbose >"$work/daemon.log" 2>&1 &
-    helper_pid=$!
-    wait_until "${as_user[@]}" xscreensaver-command -time >/dev/null 2>&1 ||
-        fail "the daemon did not start: $(cat "$work/daemon.log")"
+    start_daemon || {
+        # Once seen on a busy machine: the daemon ended before answering, its log stopping right
+        # after its banner, before it reached the X server. Nothing of ours has run then (the
+        # hack starts only when the daemon is activated), so it gets one more start, said here.
+        echo "note [$case_name]: the daemon ended at start-up with $daemon_status; starting it again" >&2
+        start_daemon || fail "the daemon ended at start-up twice, the last time with $daemon_status: $(cat "$work/daemon.log")"
+    }
     "${as_user[@]}" xscreensaver-command -activate >/dev/null 2>&1 || fail "could not activate"
     wait_for_figure
     hack=$(pgrep -f "$pattern")
@@ -248,16 +269,7 @@ window)
     geometry=$(xdotool getwindowgeometry "$(head -n1 "$work/window")")
     echo "$geometry" | grep 'Position: 0,0' >/dev/null || fail "window not at the origin: $geometry"
     echo "$geometry" | grep 'Geometry: 1024x768' >/dev/null || fail "window does not cover the screen: $geometry"
-    wait_for_figure
-    shot frame
-    grey=$(count_grey frame)
-    white=$(count_white frame)
-    [ "$grey" -gt 5000 ] || fail "too few grey face pixels: $grey"
-    [ "$white" -gt 300 ] || fail "too few white outline pixels: $white"
-    # The figure stays near the centre: everything lit lies inside the middle of the screen.
-    read -r w h x y < <(extent frame | tr 'x+' '  ')
-    [ "$x" -gt 212 ] && [ "$y" -gt 84 ] && [ $((x + w)) -lt 812 ] && [ $((y + h)) -lt 684 ] ||
-        fail "figure not centred: $(extent frame)"
+    expect_first_frame
     ;;
 spin)
     start_x
@@ -629,7 +641,9 @@ root-resolution)
     ;;
 root-cleared)
     # When drawing on the root ends (SIGTERM, SIGINT), the root shows its background again.
-    start_x 1024x768x24 -wr
+    # -noreset: a desktop's server lives on when the program's connection closes; one that
+    # resets when its last client leaves would repaint the root whatever the program did.
+    start_x 1024x768x24 -wr -noreset
     shot background
     for sig in TERM INT; do
         launch --root

@@ -83,23 +83,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 1: {
             const TShiftState shift = in.Shift();
             const int32_t x = in.Coordinate(width), y = in.Coordinate(height);
-            Headless::MouseMove(shift, x, y);
+            Headless::Send(MouseMoveEvent(shift, x, y));
             break;
         }
         case 2: {
             const TMouseButton button = TMouseButton(in.Byte() % 3);
             const TShiftState shift = in.Shift();
             const int32_t x = in.Coordinate(width), y = in.Coordinate(height);
-            Headless::MouseDown(button, shift, x, y);
+            Headless::Send(MouseDownEvent(button, shift, x, y));
             break;
         }
         case 3: {
             const uint16_t key = in.Byte() < 128 ? 27 : uint16_t(in.Byte() | in.Byte() << 8);
-            Headless::KeyDown(key, in.Shift());
+            Headless::Send(KeyDownEvent(key, in.Shift()));
             break;
         }
         case 4:
-            Headless::CloseRequest();
+            Headless::Send(CloseEvent());
             break;
         case 5:
             // A close that reaches the form again after the application has ended.

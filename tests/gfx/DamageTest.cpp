@@ -302,8 +302,13 @@ TEST(Damage, TheProgramsWindowAlwaysShowsTheWholeBackBuffer)
             c->Polygon(corners, 4);
         }
         ASSERT_EQ(Headless::Window().Pixels(), naive.Pixels().Pixels()) << "tick " << tick;
-        // And a presenter that copies only the changed rectangles shows the same.
-        Present(f->WindowPixels(), screen);
+        // And a screen that gets only the rectangles the host was given to send shows the same.
+        const TPresentPlan& sent = Headless::LastPresent();
+        for (int i = 0; i < sent.Count; ++i)
+            for (int row = sent.Rects[i].Top; row < sent.Rects[i].Bottom; ++row)
+                std::copy(f->WindowPixels().Row(row) + sent.Rects[i].Left,
+                          f->WindowPixels().Row(row) + sent.Rects[i].Right,
+                          screen.begin() + ptrdiff_t(row) * 320 + sent.Rects[i].Left);
         ASSERT_EQ(f->WindowPixels().Pixels(), screen) << "tick " << tick;
     }
 }

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
+#include "platform/Backend.h"
 #include "platform/Host.h"
+#include "platform/Input.h"
+#include "platform/Keys.h"
 
 namespace {
 
@@ -34,6 +40,110 @@ TEST(FittedScreenSize, ScalesTheWindowUpUntilItsShorterSideHoldsTheExtent)
         EXPECT_EQ(s.X, c.Screen.X) << c.Window.X << "x" << c.Window.Y;
         EXPECT_EQ(s.Y, c.Screen.Y) << c.Window.X << "x" << c.Window.Y;
     }
+}
+
+// Every window mode the command lines name, on a host like X11 (a root window to draw in, a
+// daemon that grabs the input of the window it hands over) and on one like Windows.
+TEST(ResolveHostSettings, EachModeBecomesPlainBehaviour)
+{
+    const THostFeatures x11{.DrawsInRootWindow = true, .ForeignOwnerGrabsInput = true};
+    const THostFeatures windows{.Topmost = true, .HidesPointer = true, .CapturesPointer = true};
+    using P = THostPlacement;
+    const auto settings = [](THostWindow window, uint64_t id, bool root, bool ignore, bool end,
+                             int fit) {
+        THostSettings s;
+        s.Window = window;
+        s.WindowId = id;
+        s.RootWindow = root;
+        s.IgnoreInput = ignore;
+        s.EndOnInput = end;
+        s.FitExtent = fit;
+        return s;
+    };
+    const struct {
+        const char* What;
+        THostSettings Settings;
+        THostFeatures Features;
+        P Placement;
+        uint64_t Foreign;
+        bool Topmost, PointerHidden, PointerCaptured, MessageBoxes;
+        int FitExtent;
+        bool PictureOnPrimaryMonitor;
+    } cases[] = {
+        {"the desktop animation", settings(THostWindow::FullScreen, 0, false, false, false, 0), x11,
+         P::CoverMonitor, 0, false, false, true, true, 0, false},
+        {"--window", settings(THostWindow::OwnWindow, 0, false, true, false, 0), x11,
+         P::OwnWindow, 0, false, false, false, true, 0, false},
+        {"--window-id", settings(THostWindow::Foreign, 0x1234, false, true, false, 0), x11,
+         P::ForeignWindow, 0x1234, false, false, false, false, 0, false},
+        {"--root on X11", settings(THostWindow::Foreign, 0, true, true, false, 0), x11,
+         P::RootWindow, 0, false, false, false, false, 0, true},
+        {"--root without a root window",
+         settings(THostWindow::Foreign, 0, true, true, false, 0), windows, P::CoverMonitor, 0,
+         false, false, false, true, 0, false},
+        {"/s", settings(THostWindow::FullScreen, 0, false, false, true, 0), windows,
+         P::CoverMonitor, 0, true, true, true, true, 0, false},
+        {"/p", settings(THostWindow::Foreign, 0x42, false, true, false, 360), windows,
+         P::ForeignWindow, 0x42, false, false, false, true, 360, false},
+        // A fit extent means nothing for a window the program covers pixel for pixel.
+        {"a fit extent on the full screen",
+         settings(THostWindow::FullScreen, 0, false, false, false, 360), windows,
+         P::CoverMonitor, 0, false, false, true, true, 0, false},
+    };
+    for (const auto& c : cases) {
+        const THostBehaviour b = ResolveHostSettings(c.Settings, c.Features);
+        EXPECT_EQ(b.Placement, c.Placement) << c.What;
+        EXPECT_EQ(b.ForeignWindow, c.Foreign) << c.What;
+        EXPECT_EQ(b.Topmost, c.Topmost) << c.What;
+        EXPECT_EQ(b.PointerHidden, c.PointerHidden) << c.What;
+        EXPECT_EQ(b.PointerCaptured, c.PointerCaptured) << c.What;
+        EXPECT_EQ(b.MessageBoxes, c.MessageBoxes) << c.What;
+        EXPECT_EQ(b.FitExtent, c.FitExtent) << c.What;
+        EXPECT_EQ(b.PictureOnPrimaryMonitor, c.PictureOnPrimaryMonitor) << c.What;
+    }
+}
+
+std::pair<int, int> Pair(TPoint p) { return {p.X, p.Y}; }
+
+TEST(HostBehaviour, SizesTheOwnWindowAndThePreviewsScreen)
+{
+    THostBehaviour own;
+    // 800 x 600, or what the display has room for.
+    EXPECT_EQ(Pair(own.OwnWindowSize({1920, 1080})), Pair({800, 600}));
+    EXPECT_EQ(Pair(own.OwnWindowSize({640, 1080})), Pair({640, 600}));
+    EXPECT_EQ(Pair(own.OwnWindowSize({0, 0})), Pair({1, 1}));
+    // Pixel for pixel without a fit extent, never empty.
+    EXPECT_EQ(Pair(own.ScreenFor({300, 200})), Pair({300, 200}));
+    EXPECT_EQ(Pair(own.ScreenFor({0, -3})), Pair({1, 1}));
+    EXPECT_FALSE(own.Scaled({300, 200}));
+    THostBehaviour preview;
+    preview.FitExtent = 360;
+    EXPECT_EQ(Pair(preview.ScreenFor({152, 112})), Pair(FittedScreenSize({152, 112}, 360)));
+    EXPECT_TRUE(preview.Scaled({152, 112}));
+    EXPECT_FALSE(preview.Scaled({400, 360}));
+}
+
+TEST(InputHelpers, MapBitsAndCharacters)
+{
+    EXPECT_EQ(ShiftState(0, 0), TShiftState{});
+    EXPECT_EQ(ShiftState(modShift | modCtrl | modAlt, 0), (TShiftState{ssShift, ssCtrl, ssAlt}));
+    EXPECT_EQ(ShiftState(modAlt, btnLeft | btnMiddle), (TShiftState{ssAlt, ssLeft, ssMiddle}));
+    EXPECT_EQ(ShiftState(0, btnRight | 8), TShiftState{ssRight});
+    const struct {
+        uint32_t Character;
+        uint16_t Key;
+    } keys[] = {{'a', vkA}, {'z', vkZ}, {'A', vkA}, {'Q', vkQ}, {'0', vk0}, {'9', vk9},
+                {'@', 0},   {'[', 0},   {'`', 0},   {'{', 0},   {'/', 0},   {':', 0},
+                {' ', 0},   {0xE9, 0},  {0x10041, 0}};
+    for (const auto& k : keys)
+        EXPECT_EQ(LetterOrDigitKey(k.Character), k.Key) << k.Character;
+}
+
+TEST(ReportError, WritesOneLineOnStandardError)
+{
+    testing::internal::CaptureStderr();
+    ReportError("the window went away");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "tessarine: the window went away\n");
 }
 
 }  // namespace

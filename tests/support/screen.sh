@@ -27,3 +27,18 @@ moving() {
     [ "$(differing a b)" -gt 100 ]
 }
 expect_moving() { wait_for "$WAIT_SECONDS" moving || fail "the figure did not move in $WAIT_SECONDS s"; }
+
+# The first frame on a 1024x768 screen: faces and outlines drawn, and the figure near the
+# centre (everything lit inside the middle of the screen).
+expect_first_frame() {
+    wait_for_figure
+    shot frame
+    local grey white w h x y
+    grey=$(count_grey frame)
+    white=$(count_white frame)
+    [ "$grey" -gt 5000 ] || fail "too few grey face pixels: $grey"
+    [ "$white" -gt 300 ] || fail "too few white outline pixels: $white"
+    read -r w h x y < <(extent frame | tr 'x+' '  ')
+    [ "$x" -gt 212 ] && [ "$y" -gt 84 ] && [ $((x + w)) -lt 812 ] && [ $((y + h)) -lt 684 ] ||
+        fail "figure not centred: $(extent frame)"
+}

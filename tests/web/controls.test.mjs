@@ -48,6 +48,10 @@ test('pause: the button and the space bar stop the ticks and keep the picture, a
   await page.evaluate(() => document.activeElement && document.activeElement.blur());
   await page.keyboard.press(' ');
   const resumed = await h.until(page, (s) => !s.paused && s.ticks > paused.ticks, 'ticks after resuming');
+  // The count is read by a timer queued in the key's handling, which may run after the ticks
+  // were first seen; it is queued before the program's next tick, so it still reads the count
+  // just after the key.
+  await h.waitFor(page, () => window.afterSpace.length > 0, null, 'the tick count just after the space bar');
   const [afterResume] = await page.evaluate(() => window.afterSpace);
   assert.ok(afterResume - paused.ticks >= 1 && afterResume - paused.ticks <= 2,
     `one tick on resuming, not a backlog: ${paused.ticks} ticks, then ${afterResume} just after the space bar`);

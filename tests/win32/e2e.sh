@@ -677,15 +677,7 @@ window)
     echo "$geometry" | grep 'Position: 0,0' >/dev/null || fail "window not at the origin: $geometry"
     echo "$geometry" | grep 'Geometry: 1024x768' >/dev/null || fail "window does not cover the screen: $geometry"
     [ "$(poke rect)" = "0 0 1024 768" ] || fail "the window's rectangle is $(poke rect)"
-    wait_for_figure
-    shot frame
-    grey=$(count_grey frame)
-    white=$(count_white frame)
-    [ "$grey" -gt 5000 ] || fail "too few grey face pixels: $grey"
-    [ "$white" -gt 300 ] || fail "too few white outline pixels: $white"
-    read -r w h x y < <(extent frame | tr 'x+' '  ')
-    [ "$x" -gt 212 ] && [ "$y" -gt 84 ] && [ $((x + w)) -lt 812 ] && [ $((y + h)) -lt 684 ] ||
-        fail "figure not centred: $(extent frame)"
+    expect_first_frame
     ;;
 spin)
     start_x
@@ -752,6 +744,27 @@ same-frames)
     # must show exactly what the headless backend draws for one of them.
     start_still_matched real
     echo "the window shows the headless frame after $matched ticks"
+    ;;
+present-rects)
+    # A turn sends the rows that changed as several rectangles, not one box around them all:
+    # the spinning cubes lie apart. The program says what it sent when asked to.
+    start_x
+    xdotool mousemove 700 250
+    export TESSARINE_PRESENT_LOG=1
+    start_app
+    for _ in $(seq 300); do
+        [ "$(grep -c '^present:' "$work/err.log")" -ge 100 ] && break
+        sleep 0.1
+    done
+    xdotool key Escape
+    expect_exit 0 "Escape"
+    sent=$(sed -n 's/^present: \([0-9]*\) rectangles.*/\1/p' "$work/err.log" | sort -n)
+    [ "$(echo "$sent" | wc -l)" -ge 100 ] || fail "fewer than 100 presents were logged"
+    most=$(echo "$sent" | tail -n1)
+    several=$(echo "$sent" | awk '$1 >= 2' | wc -l)
+    [ "$most" -le 32 ] || fail "a turn sent $most rectangles, more than 32"
+    [ "$several" -ge 10 ] || fail "only $several turns sent more than one rectangle (most $most)"
+    echo "present-rects: $several of $(echo "$sent" | wc -l) turns sent several rectangles, at most $most"
     ;;
 esc|shift-esc)
     key=Escape
