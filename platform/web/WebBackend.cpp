@@ -8,8 +8,8 @@
 //   wait, which would lose the browser's timer lateness on every tick), so no backlog builds up;
 // - pause, asked by the page: no ticks (once a first frame is shown) and the picture stays;
 //   input still reaches the form, so Esc ends the program;
-// - presenting at most once per animation frame, only the rectangle that changed since the last
-//   one (putImageData with a dirty rectangle);
+// - presenting at most once per animation frame, the rectangles the form's presenter hands over
+//   (one putImageData each: several small ones cost less than their bounding box);
 // - pointer events of the primary pointer, so a mouse, a pen or a touch screen steers: moves with
 //   the held buttons, presses (a touch or pen contact is the left button);
 // - Esc, Return, Space, Backspace, Tab, letters and digits as virtual-key codes, with
@@ -19,8 +19,8 @@
 // - the end of the program: the canvas goes away and the page says that the animation ended;
 // - messages on the console and on the page: before the window shows, as the page's start-up
 //   error; afterwards as a notice, while the animation goes on;
-// - a read-only probe for the page's test hook: the ticks, the ticks presented, recent tick
-//   and present times and the recent input received.
+// - a watch for the page the tests drive (WebWatch.h, filled by WebProbe.cpp, which only that
+//   page links): the input dispatched, the turns that ran a tick and the presents.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -32,29 +32,21 @@
 
 #include "platform/Backend.h"
 #include "platform/Forms.h"
+#include "platform/Input.h"
 #include "platform/Keys.h"
+#include "platform/web/WebWatch.h"
 
 namespace {
 
-enum TWebEventKind : int { wkMove, wkDown, wkKey, wkResize };
-
+// An input, or a new size of the viewport in device pixels (Resize): taken in the order they
+// came, so a press is read at the size it was made at.
 struct TWebEvent {
-    TWebEventKind Kind;
-    TShiftState Shift;
-    int X;
-    int Y;
-    TMouseButton Button;
-    uint16_t Key;
+    TInputEvent Input;
+    bool Resize = false;
+    int Width = 0;
+    int Height = 0;
 };
 
-// An input as the program received it, after Tick ticks.
-struct TInputRecord {
-    uint64_t Tick;
-    TWebEvent Event;
-};
-
-constexpr size_t TimeSlots = 4096;
-constexpr size_t InputSlots = 1024;
 // Every event is followed by a turn that takes it, so the queue only fills while the page is
 // hidden; beyond this, input is dropped rather than kept for a program that does not run.
 constexpr size_t QueueLimit = 256;
@@ -67,7 +59,6 @@ struct TWebState {
     bool Shown = false;
     bool Hidden = false;
     bool Ended = false;
-    bool NeedFull = false;
     bool Paused = false;
     // A drawn frame (one after a tick) has been shown: a paused page still starts on a picture.
     bool FirstShown = false;
@@ -81,15 +72,6 @@ struct TWebState {
     int Buttons = 0;
     std::vector<uint32_t> Rgba;
     std::vector<TWebEvent> Queue;
-
-    uint64_t Ticks = 0;
-    uint64_t PresentedTicks = 0;
-    double TickTimes[TimeSlots] = {};
-    uint64_t TickTimesTaken = 0;
-    double PresentTimes[TimeSlots] = {};
-    uint64_t PresentTimesTaken = 0;
-    TInputRecord Inputs[InputSlots] = {};
-    uint64_t InputsTaken = 0;
 };
 
 // Never destroyed, so static destructors elsewhere may still call in.
@@ -98,6 +80,19 @@ TWebState& Web()
     static TWebState* s = new TWebState;
     return *s;
 }
+
+}  // namespace
+
+TWebWatch& WebWatch()
+{
+    static TWebWatch watch;
+    return watch;
+}
+
+TPoint WebScreenSize() { return TPoint{Web().Width, Web().Height}; }
+bool WebPageHidden() { return Web().Hidden; }
+
+namespace {
 
 // clang-format off
 // Finds the page's canvas and its 2D context and sizes it in device pixels; 0 when either is missing.
@@ -272,26 +267,6 @@ EM_JS(void, WebTellPage, (const char* what, const char* text), {
 });
 // clang-format on
 
-TShiftState Modifiers(int mods, int buttons)
-{
-    TShiftState s;
-    if (mods & 1)
-        s << ssShift;
-    if (mods & 2)
-        s << ssCtrl;
-    if (mods & 4)
-        s << ssAlt;
-    // The buttons as Pointer Events number them: primary (a touch or pen contact), secondary,
-    // auxiliary.
-    if (buttons & 1)
-        s << ssLeft;
-    if (buttons & 2)
-        s << ssRight;
-    if (buttons & 4)
-        s << ssMiddle;
-    return s;
-}
-
 // The browser's key names to virtual keys; 0 for a key the program has no name for. Letters and
 // digits come from the key's meaning, or from its place on the keyboard when Shift or the layout
 // gives it another character.
@@ -307,15 +282,9 @@ uint16_t VirtualKey(const char* key, const char* code)
     for (const auto& n : named)
         if (std::strcmp(key, n.Name) == 0)
             return n.Key;
-    if (key[0] && !key[1]) {
-        const char c = key[0];
-        if (c >= 'a' && c <= 'z')
-            return uint16_t(vkA + (c - 'a'));
-        if (c >= 'A' && c <= 'Z')
-            return uint16_t(vkA + (c - 'A'));
-        if (c >= '0' && c <= '9')
-            return uint16_t(vk0 + (c - '0'));
-    }
+    if (key[0] && !key[1])
+        if (const uint16_t k = LetterOrDigitKey(uint8_t(key[0])))
+            return k;
     if (std::strncmp(code, "Key", 3) == 0 && code[3] >= 'A' && code[3] <= 'Z' && !code[4])
         return uint16_t(vkA + (code[3] - 'A'));
     if (std::strncmp(code, "Digit", 5) == 0 && code[5] >= '0' && code[5] <= '9' && !code[6])
@@ -371,7 +340,11 @@ void RunTurn()
             End();
         return;
     }
+    const uint64_t ticks = Application->TimerTicks();
+    const double start = emscripten_get_now();
     const int wait = Application->Turn();
+    if (WebWatch().Turn && Application->TimerTicks() != ticks)
+        WebWatch().Turn(emscripten_get_now() - start);
     if (Application->Terminated()) {
         End();
         return;
@@ -416,7 +389,6 @@ void ApplyResize(int width, int height)
     w.Form->DispatchResize();
     const TPixelBuffer& pixels = w.Form->WindowPixels();
     WebSizeCanvas(pixels.Width(), pixels.Height());
-    w.NeedFull = true;
 }
 
 void Post(const TWebEvent& e)
@@ -429,35 +401,34 @@ void Post(const TWebEvent& e)
     RunTurn();
 }
 
-// Copies what changed in the form's window pixels (everything, after the canvas was shown) to
-// the canvas.
-void PresentChanges()
+// Sends the rectangles the form's presenter hands over to the canvas; how many there were.
+int PresentChanges()
 {
     TWebState& w = Web();
-    if (!w.Form || !w.Form->Visible())
-        return;
+    if (!w.Form)
+        return 0;
     TPixelBuffer& pixels = w.Form->WindowPixels();
-    const TRect changed = pixels.Damage().TakeChanged();
-    TRect area = w.NeedFull ? pixels.Bounds() : changed;
-    area = Intersect(area, TRect{0, 0, w.Width, w.Height});
-    w.NeedFull = false;
-    w.PresentedTicks = w.Ticks;
-    if (IsEmpty(area) || pixels.Width() != w.Width || pixels.Height() != w.Height)
-        return;
+    const TPresentPlan plan = w.Form->TakePresentPlan(TPoint{w.Width, w.Height});
+    if (pixels.Width() != w.Width || pixels.Height() != w.Height)
+        return 0;
+    for (int i = 0; i < plan.Count; ++i) {
+        const TRect& r = plan.Rects[i];
+        // 0x00RRGGBB to the canvas's bytes R, G, B, A: a little-endian 0xAABBGGRR.
+        for (int y = r.Top; y < r.Bottom; ++y) {
+            const uint32_t* src = pixels.Row(y);
+            uint32_t* dst = w.Rgba.data() + size_t(y) * size_t(w.Width);
+            for (int x = r.Left; x < r.Right; ++x) {
+                const uint32_t p = src[x];
+                dst[x] = 0xFF000000u | (p & 0x0000FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu);
+            }
+        }
+        WebPut(w.Rgba.data(), r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+    }
     // The window before the first tick is only its black background: a page paused from the
     // start (reduced motion) still ticks until a drawn frame is on the canvas.
-    if (w.Ticks > 0)
+    if (plan.Count && Application->TimerTicks() > 0)
         w.FirstShown = true;
-    // 0x00RRGGBB to the canvas's bytes R, G, B, A: a little-endian 0xAABBGGRR.
-    for (int y = area.Top; y < area.Bottom; ++y) {
-        const uint32_t* src = pixels.Row(y);
-        uint32_t* dst = w.Rgba.data() + size_t(y) * size_t(w.Width);
-        for (int x = area.Left; x < area.Right; ++x) {
-            const uint32_t p = src[x];
-            dst[x] = 0xFF000000u | (p & 0x0000FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu);
-        }
-    }
-    WebPut(w.Rgba.data(), area.Left, area.Top, area.Right - area.Left, area.Bottom - area.Top);
+    return plan.Count;
 }
 
 EM_BOOL OnAnimationFrame(double, void*)
@@ -465,8 +436,9 @@ EM_BOOL OnAnimationFrame(double, void*)
     TWebState& w = Web();
     w.FrameRequest = 0;
     const double start = emscripten_get_now();
-    PresentChanges();
-    w.PresentTimes[w.PresentTimesTaken++ % TimeSlots] = emscripten_get_now() - start;
+    const int rects = PresentChanges();
+    if (WebWatch().Presented)
+        WebWatch().Presented(emscripten_get_now() - start, rects);
     return EM_FALSE;
 }
 
@@ -476,7 +448,7 @@ EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void*)
     if (!key)
         return EM_FALSE;
     const int mods = (e->shiftKey ? 1 : 0) | (e->ctrlKey ? 2 : 0) | (e->altKey ? 4 : 0);
-    Post(TWebEvent{wkKey, Modifiers(mods, Web().Buttons), 0, 0, mbLeft, key});
+    Post(TWebEvent{KeyDownEvent(key, ShiftState(unsigned(mods), unsigned(Web().Buttons)))});
     // Keys that would scroll or move the focus stay with the program; with Ctrl, Alt or Meta, or
     // a letter or digit, the browser's own shortcuts (reload, find, ...) still work.
     const bool plain = !e->ctrlKey && !e->altKey && !e->metaKey;
@@ -494,27 +466,11 @@ EM_BOOL OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent* e, void*)
         CancelCallbacks();
     } else {
         // Whatever was due while hidden fires once now; the next tick counts from here.
-        w.NeedFull = true;
+        if (w.Form)
+            w.Form->Presenter().SendEverything();
         RunTurn();
     }
     return EM_FALSE;
-}
-
-// Counts and times the form's timer ticks for the probe, around the handlers the form bound.
-void CountTicks(TForm& form)
-{
-    for (TTimer* t : Application->Timers()) {
-        if (t->Owner() != &form || !t->OnTimer)
-            continue;
-        TNotifyEvent handler = std::move(t->OnTimer);
-        t->OnTimer = [handler = std::move(handler)](TObject* sender) {
-            TWebState& w = Web();
-            ++w.Ticks;
-            const double start = emscripten_get_now();
-            handler(sender);
-            w.TickTimes[w.TickTimesTaken++ % TimeSlots] = emscripten_get_now() - start;
-        };
-    }
 }
 
 }  // namespace
@@ -525,12 +481,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE void WebPointer(int kind, int button, int button
                                                 int y)
 {
     Web().Buttons = buttons;
-    const TShiftState shift = Modifiers(mods, buttons);
+    // The buttons as Pointer Events number them (primary, a touch or pen contact too;
+    // secondary; auxiliary) are btnLeft, btnRight and btnMiddle.
+    const TShiftState shift = ShiftState(unsigned(mods), unsigned(buttons));
     if (kind == 0) {
-        Post(TWebEvent{wkMove, shift, x, y, mbLeft, 0});
+        Post(TWebEvent{MouseMoveEvent(shift, x, y)});
     } else {
         const TMouseButton b = button == 2 ? mbRight : button == 1 ? mbMiddle : mbLeft;
-        Post(TWebEvent{wkDown, shift, x, y, b, 0});
+        Post(TWebEvent{MouseDownEvent(b, shift, x, y)});
     }
 }
 
@@ -539,7 +497,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void WebResize(int width, int height)
 {
     if (width < 1 || height < 1)
         return;
-    Post(TWebEvent{wkResize, TShiftState{}, width, height, mbLeft, 0});
+    Post(TWebEvent{{}, true, width, height});
 }
 
 // Called by the page's pause control: no ticks while on (after a first frame), the picture stays.
@@ -555,7 +513,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void WebSetPaused(int on)
         return;
     }
     if (w.PendingWidth)
-        Post(TWebEvent{wkResize, TShiftState{}, w.PendingWidth, w.PendingHeight, mbLeft, 0});
+        Post(TWebEvent{{}, true, w.PendingWidth, w.PendingHeight});
     else
         RunTurn();
 }
@@ -565,76 +523,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE void WebWake()
 {
     Web().WakeArmed = false;
     RunTurn();
-}
-
-// The probe behind the page's test hook. It only reads.
-extern "C" EMSCRIPTEN_KEEPALIVE double WebProbeTicks() { return double(Web().Ticks); }
-extern "C" EMSCRIPTEN_KEEPALIVE double WebProbePresentedTicks()
-{
-    return double(Web().PresentedTicks);
-}
-extern "C" EMSCRIPTEN_KEEPALIVE int WebProbeWidth() { return Web().Width; }
-extern "C" EMSCRIPTEN_KEEPALIVE int WebProbeHeight() { return Web().Height; }
-extern "C" EMSCRIPTEN_KEEPALIVE int WebProbeHidden() { return Web().Hidden ? 1 : 0; }
-extern "C" EMSCRIPTEN_KEEPALIVE double WebProbePresents() { return double(Web().PresentTimesTaken); }
-
-namespace {
-// The recent entries of a ring of times, oldest first.
-int RecentCount(uint64_t taken) { return int(taken < TimeSlots ? taken : TimeSlots); }
-double Recent(const double* ring, uint64_t taken, int i)
-{
-    if (i < 0 || i >= RecentCount(taken))
-        return -1;
-    return ring[(taken - uint64_t(RecentCount(taken)) + uint64_t(i)) % TimeSlots];
-}
-}  // namespace
-
-// The durations in milliseconds of the recent ticks (the timer handlers) and of the recent
-// presents (the copy to the canvas), oldest first.
-extern "C" EMSCRIPTEN_KEEPALIVE int WebProbeTickTimeCount() { return RecentCount(Web().TickTimesTaken); }
-extern "C" EMSCRIPTEN_KEEPALIVE double WebProbeTickTime(int i)
-{
-    return Recent(Web().TickTimes, Web().TickTimesTaken, i);
-}
-extern "C" EMSCRIPTEN_KEEPALIVE int WebProbePresentTimeCount()
-{
-    return RecentCount(Web().PresentTimesTaken);
-}
-extern "C" EMSCRIPTEN_KEEPALIVE double WebProbePresentTime(int i)
-{
-    return Recent(Web().PresentTimes, Web().PresentTimesTaken, i);
-}
-
-// The recent input, oldest first. Fields: 0 the ticks before it, 1 the kind (0 move, 1 press,
-// 2 key), 2 x, 3 y, 4 the shift state (1 Shift, 2 Ctrl, 4 Alt, 8 left, 16 right, 32 middle),
-// 5 the key code, 6 the button (0 left, 1 right, 2 middle).
-extern "C" EMSCRIPTEN_KEEPALIVE int WebProbeInputCount()
-{
-    const uint64_t n = Web().InputsTaken;
-    return int(n < InputSlots ? n : InputSlots);
-}
-extern "C" EMSCRIPTEN_KEEPALIVE double WebProbeInput(int i, int field)
-{
-    const TWebState& w = Web();
-    if (i < 0 || i >= WebProbeInputCount())
-        return -1;
-    const uint64_t first = w.InputsTaken - uint64_t(WebProbeInputCount());
-    const TInputRecord& r = w.Inputs[(first + uint64_t(i)) % InputSlots];
-    const TShiftFlag flags[] = {ssShift, ssCtrl, ssAlt, ssLeft, ssRight, ssMiddle};
-    int shift = 0;
-    for (int b = 0; b < 6; ++b)
-        if (r.Event.Shift.Contains(flags[b]))
-            shift |= 1 << b;
-    switch (field) {
-    case 0: return double(r.Tick);
-    case 1: return r.Event.Kind;
-    case 2: return r.Event.X;
-    case 3: return r.Event.Y;
-    case 4: return shift;
-    case 5: return r.Event.Key;
-    case 6: return r.Event.Button;
-    default: return -1;
-    }
 }
 
 namespace {
@@ -695,13 +583,11 @@ void ShowWindow(TForm& form)
     TWebState& w = Web();
     if (w.Form != &form || w.Shown)
         return;
-    CountTicks(form);
     WebShowCanvas();
     EmscriptenVisibilityChangeEvent visibility{};
     w.Hidden = emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS &&
                visibility.hidden;
     w.Shown = true;
-    w.NeedFull = true;
     WebTellPage("shown", nullptr);
     // The first turn runs from the browser's loop, once the program's start-up has returned.
     ScheduleTurn(0);
@@ -730,17 +616,13 @@ void DispatchEvents(TApplication& app)
     // By index: a handler may end the program, and then nothing more is dispatched.
     for (size_t i = 0; i < w.Queue.size() && !app.Terminated() && w.Form; ++i) {
         const TWebEvent e = w.Queue[i];
-        if (e.Kind == wkResize) {
-            ApplyResize(e.X, e.Y);
+        if (e.Resize) {
+            ApplyResize(e.Width, e.Height);
             continue;
         }
-        w.Inputs[w.InputsTaken++ % InputSlots] = TInputRecord{w.Ticks, e};
-        switch (e.Kind) {
-        case wkMove: w.Form->Dispatch(MouseMoveEvent(e.Shift, e.X, e.Y)); break;
-        case wkDown: w.Form->Dispatch(MouseDownEvent(e.Button, e.Shift, e.X, e.Y)); break;
-        case wkKey: w.Form->Dispatch(KeyDownEvent(e.Key, e.Shift)); break;
-        case wkResize: break;
-        }
+        if (WebWatch().Input)
+            WebWatch().Input(e.Input);
+        w.Form->Dispatch(e.Input);
     }
     w.Queue.clear();
 }
@@ -750,7 +632,7 @@ void Present(TForm& form)
     TWebState& w = Web();
     if (w.Form != &form || !w.Shown || w.Hidden || w.FrameRequest)
         return;
-    if (!w.NeedFull && IsEmpty(form.WindowPixels().Damage().Changed()))
+    if (!form.PresentPending())
         return;
     w.FrameRequest = emscripten_request_animation_frame(OnAnimationFrame, nullptr);
 }
