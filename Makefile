@@ -22,6 +22,8 @@ FUZZ_TARGET ?= form
 RUNBUILD := build/run
 WEBBUILD := build/web-cmake
 WEBPAGE := build/web
+# The same page with the test probe in its program: the one the browser tests drive.
+WEBPROBED := build/web-probed
 PORT ?= 8080
 WINBUILD := build/windows
 
@@ -60,7 +62,7 @@ run: bootstrap
 
 $(BUILD)/Makefile: CMakeLists.txt | bootstrap-test
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DTESSARINE_WERROR=ON \
-	      -DTESSARINE_WEB_TESTS=ON -DTESSARINE_WEB_PAGE=$(abspath $(WEBPAGE)) \
+	      -DTESSARINE_WEB_TESTS=ON -DTESSARINE_WEB_PROBED_PAGE=$(abspath $(WEBPROBED)) \
 	      -DTESSARINE_WINE_TESTS=ON -DTESSARINE_WINDOWS_DIR=$(CURDIR)/$(WINBUILD)
 
 build: bootstrap-test $(BUILD)/Makefile
@@ -144,7 +146,8 @@ bench: build soft wasm
 $(WEBBUILD)/Makefile: CMakeLists.txt | bootstrap-web
 	emcmake cmake -S . -B $(WEBBUILD) -DCMAKE_BUILD_TYPE=Release -DTESSARINE_WERROR=ON \
 	      -DTESSARINE_WEB=ON -DTESSARINE_SDL=OFF -DTESSARINE_TESTS=OFF -DTESSARINE_BENCH=OFF \
-	      -DTESSARINE_TOOLS=OFF -DTESSARINE_WEB_DIR=$(abspath $(WEBPAGE))
+	      -DTESSARINE_TOOLS=OFF -DTESSARINE_WEB_DIR=$(abspath $(WEBPAGE)) \
+	      -DTESSARINE_WEB_PROBED_DIR=$(abspath $(WEBPROBED))
 
 web: bootstrap-web $(WEBBUILD)/Makefile
 	cmake --build $(WEBBUILD) -j $(JOBS) --target page

@@ -15,7 +15,8 @@ import { headers, serve } from '../../web/serve.mjs';
 import * as webkit from './webkit.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-export const PageDir = process.env.TESSARINE_WEB_PAGE || path.resolve(here, '../../build/web');
+// The page with the probe in its program (make web builds it beside build/web).
+export const PageDir = process.env.TESSARINE_WEB_PAGE || path.resolve(here, '../../build/web-probed');
 export const Replay = process.env.TESSARINE_REPLAY ||
   path.resolve(here, '../../build/release/tools/tessarine-replay');
 export const Engine = process.env.TESSARINE_ENGINE || 'chromium';

@@ -111,7 +111,7 @@ for (const view of Views) {
   });
 }
 
-test('presenting: at most once per animation frame, the whole canvas first, then only the changed rectangle', async () => {
+test('presenting: at most once per animation frame, the whole canvas first, then the changed rectangles, several to a frame', async () => {
   const page = await h.open(session, {
     width: 1024, height: 768,
     before: () => {
@@ -127,28 +127,38 @@ test('presenting: at most once per animation frame, the whole canvas first, then
     },
   });
   await h.presented(page, 30);
-  await h.waitFor(page, () => window.puts.length >= 12, null, 'a dozen presents', 60000);
+  await h.waitFor(page, () => window.puts.length >= 24, null, 'two dozen rectangles sent', 60000);
   // Read in one turn of the page, so no present comes between.
   const both = await page.evaluate(() => {
     const puts = window.puts.slice();
-    return window.tessarine.snapshot().then((shot) => ({ puts, shot }));
+    const rects = window.tessarine.presentRects();
+    return window.tessarine.snapshot().then((shot) => ({ puts, rects, shot }));
   });
   const puts = both.puts;
   const shot = h.unpack(both.shot);
-  assert.ok(puts.length >= 10, `${puts.length} presents`);
   assert.deepEqual(puts[0].args, [0, 0, 0, 0, 1024, 768], 'the first present is the whole canvas');
-  const frames = puts.map((p) => p.frame);
-  assert.deepEqual(frames, [...new Set(frames)], 'no two presents in one animation frame');
+  // The puts of one present come in one animation frame; the presents, one frame apart or more.
+  const perFrame = new Map();
+  for (const p of puts)
+    perFrame.set(p.frame, (perFrame.get(p.frame) || 0) + 1);
+  const counts = [...perFrame.values()];
+  const sent = both.rects.filter((n) => n > 0);
+  assert.deepEqual(counts.slice(-sent.length), sent.slice(-counts.length), 'each animation frame sends one present\'s rectangles');
+  assert.ok(counts.slice(1).some((n) => n > 1), `several rectangles in a frame, not one bounding box: ${counts}`);
   const f = inspect(shot);
   for (const { size, args: [dx, dy, x, y, w, hh] } of puts.slice(1)) {
     assert.deepEqual([size, dx, dy], [[1024, 768], 0, 0]);
     assert.ok(w * hh < (1024 * 768) / 4, `a changed rectangle, not the canvas: ${[x, y, w, hh]}`);
     assert.ok(x >= 0 && y >= 0 && x + w <= 1024 && y + hh <= 768, `inside the canvas: ${[x, y, w, hh]}`);
   }
-  // The last present covered the figure as it now stands (and where it was just before).
-  const [, , x, y, w, hh] = puts.at(-1).args;
-  assert.ok(x <= f.left && y <= f.top && x + w > f.right && y + hh > f.bottom,
-    `the last rectangle ${[x, y, w, hh]} holds the figure ${[f.left, f.top, f.right, f.bottom]}`);
+  // The last present's rectangles, together, span the figure as it now stands (and where it
+  // was just before).
+  const lastFrame = puts.at(-1).frame;
+  const last = puts.filter((p) => p.frame === lastFrame).map((p) => p.args.slice(2));
+  const box = [Math.min(...last.map((r) => r[0])), Math.min(...last.map((r) => r[1])),
+               Math.max(...last.map((r) => r[0] + r[2])), Math.max(...last.map((r) => r[1] + r[3]))];
+  assert.ok(box[0] <= f.left && box[1] <= f.top && box[2] > f.right && box[3] > f.bottom,
+    `the last rectangles ${JSON.stringify(last)} span the figure ${[f.left, f.top, f.right, f.bottom]}`);
   await page.close();
 });
 
