@@ -16,6 +16,9 @@
 //                              window's (0 when there is none), in decimal; needs no program
 //   poke.exe monitors          prints each monitor as the system lists it, "LEFT TOP RIGHT
 //                              BOTTOM", with " primary" after the primary one; needs no program
+//   poke.exe settings-focus    for the screen saver's settings dialog: "1" when it is its
+//                              thread's active window (else "0"), then the class of the control
+//                              that has the keyboard focus ("none" when none has)
 //
 // Exits 0 on success, 1 when the window is missing or a call fails, 2 on a usage error.
 #include <windows.h>
@@ -73,7 +76,7 @@ int main(int argc, char** argv)
 {
     if (argc != 2 && !(argc == 4 && std::strcmp(argv[1], "press") == 0)) {
         std::fprintf(stderr, "usage: poke.exe close|quit|endsession|cancelsession|displaychange|"
-                             "rect|desktop|desktop-handles|monitors|press X Y\n");
+                             "rect|desktop|desktop-handles|monitors|settings-focus|press X Y\n");
         return 2;
     }
     const char* what = argv[1];
@@ -84,6 +87,24 @@ int main(int argc, char** argv)
     }
     if (std::strcmp(what, "monitors") == 0)
         return EnumDisplayMonitors(nullptr, nullptr, PrintMonitor, 0) ? 0 : 1;
+    if (std::strcmp(what, "settings-focus") == 0) {
+        // Without a window manager the X server's focus follows the pointer and says nothing of
+        // where the dialog's own keyboard focus is; its thread knows.
+        HWND dialog = FindWindowW(nullptr, L"Tessarine settings");
+        if (!dialog) {
+            std::fprintf(stderr, "poke: no settings dialog\n");
+            return 1;
+        }
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        if (!GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info))
+            return 1;
+        char focus[64] = "none";
+        if (info.hwndFocus && !GetClassNameA(info.hwndFocus, focus, sizeof focus))
+            return 1;
+        std::printf("%d %s\n", info.hwndActive == dialog ? 1 : 0, focus);
+        return 0;
+    }
     if (std::strcmp(what, "desktop") == 0) {
         // Wine starts its desktop process for the first window made on a display and waits only
         // ten seconds for it; on a busy machine it is not up by then and the window is refused.

@@ -614,10 +614,13 @@ saver-settings)
         "$wine64" "$program" "$@" >"$work/out.log" 2>"$work/err.log" &
         app_pid=$!
         wait_for $((2 * WAIT_SECONDS)) dialog_id >/dev/null || fail "$*: no settings dialog"
-        # Typed keys go to the speed's field once the dialog has the focus.
-        dialog_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(dialog_id)" ]; }
-        wait_for "$WAIT_SECONDS" dialog_focused || xdotool windowactivate "$(dialog_id)" 2>/dev/null
-        sleep 0.5
+        # Without a window manager the X server's focus follows the pointer, so the pointer goes
+        # over the dialog; typed keys reach the speed's field once it has the dialog's focus.
+        read -r dw dh < <(xdotool getwindowgeometry "$(dialog_id)" | awk '/Geometry/ {print $2}' | tr 'x' ' ')
+        xdotool mousemove --window "$(dialog_id)" $((dw / 2)) $((dh / 2))
+        field_focused() { [ "$(poke settings-focus 2>/dev/null)" = "1 Edit" ]; }
+        wait_for "$WAIT_SECONDS" field_focused ||
+            fail "$*: the speed's field never had the focus ($(poke settings-focus 2>&1))"
     }
     # "Primary monitor only" is the box after the speed: Tab reaches it and Space ticks it.
     stored_primary_only() {
