@@ -335,15 +335,17 @@ TPoint ScreenSize()
     return TPoint{0, 0};
 }
 
-void Present(TPixelBuffer& pixels)
+void Present(TPixelBuffer& pixels, const TPresentPlan& plan)
 {
     bool full = false;
-    for (auto& s : S().Surfaces)
+    for (auto& s : S().Surfaces) {
+        s->Full = s->Full || plan.Whole;
         full = full || (s->Configured && s->Full);
-    if (!full && pixels.Damage().ChangedRows().IsEmpty())
+    }
+    if (!full && plan.Count == 0)
         return;
-    TRect rects[32];
-    const int count = pixels.Damage().TakeChangedRects(rects, 32);
+    const TRect* rects = plan.Rects;
+    const int count = plan.Count;
     bool lent = false;
     for (auto& s : S().Surfaces) {
         if (!s->Configured)
