@@ -1,5 +1,9 @@
 #include "app/Options.h"
 
+#include <charconv>
+#include <climits>
+#include <cstring>
+
 #include "app/Quote.h"
 
 namespace {
@@ -124,7 +128,44 @@ uint64_t ParseWindowHandle(const std::string& text)
     return value;
 }
 
+// The value of /monitor: five whole numbers separated by commas, the last a handle.
+void ParseMonitor(const std::string& arg, TSaverCommandLine& result)
+{
+    const auto refuse = [&] {
+        return EArgumentException(Quote(arg) + " is not /monitor:LEFT,TOP,RIGHT,BOTTOM,HANDLE");
+    };
+    int64_t n[5] = {};
+    size_t at = std::strlen("/monitor:");
+    for (int i = 0; i < 5; ++i) {
+        const size_t end = i < 4 ? arg.find(',', at) : arg.size();
+        if (end == std::string::npos)
+            throw refuse();
+        const std::string word = arg.substr(at, end - at);
+        const char* last = word.data() + word.size();
+        const auto [ptr, ec] = std::from_chars(word.data(), last, n[i]);
+        if (word.empty() || ec != std::errc() || ptr != last)
+            throw refuse();
+        at = end + 1;
+    }
+    for (int i = 0; i < 4; ++i)
+        if (n[i] < INT32_MIN || n[i] > INT32_MAX)
+            throw refuse();
+    const TRect area{int(n[0]), int(n[1]), int(n[2]), int(n[3])};
+    // Handles, like window handles, have 32 significant bits.
+    if (IsEmpty(area) || n[4] <= 0 || n[4] > int64_t(UINT32_MAX))
+        throw refuse();
+    result.Host.Area = area;
+    result.Companion = uint64_t(n[4]);
+}
+
 }  // namespace
+
+std::string SaverMonitorArguments(const TRect& area, uint64_t companion)
+{
+    return "/s /monitor:" + std::to_string(area.Left) + "," + std::to_string(area.Top) + "," +
+           std::to_string(area.Right) + "," + std::to_string(area.Bottom) + "," +
+           std::to_string(companion);
+}
 
 TSaverCommandLine ParseSaverCommandLine(const std::vector<std::string>& args)
 {
@@ -147,6 +188,9 @@ TSaverCommandLine ParseSaverCommandLine(const std::vector<std::string>& args)
     } else if (args.size() > 1 && letter != 's') {
         handle = args[1];
         hasHandle = true;
+        used = 2;
+    } else if (args.size() > 1 && args[1].rfind("/monitor:", 0) == 0) {
+        ParseMonitor(args[1], result);
         used = 2;
     }
     if (used < args.size())

@@ -46,7 +46,17 @@ struct TSaverCommandLine {
     THostSettings Host;
     // The user's settings (from the per-user store) for /s and /p.
     TSaverSettings Saver;
+    // /s on one monitor of several, started by the screen saver the system started to cover
+    // another (see SaverMonitorArguments): that process, by the handle this one inherited from
+    // it; 0 for the screen saver the system started.
+    uint64_t Companion = 0;
 };
+
+// The arguments that start the screen saver on one more monitor: "/s /monitor:L,T,R,B,H", the
+// monitor's area in desktop coordinates (Host.Area; the figure is centred on it and sized by it)
+// and the handle of the process that starts it (Companion), which it inherits: when either ends,
+// the other does. Only the screen saver writes them, for itself.
+std::string SaverMonitorArguments(const TRect& area, uint64_t companion);
 
 // The square, in the program's pixels, that holds the figure at every pose at the start-up
 // perspective, with a margin: a preview shows at least this much around the centre.

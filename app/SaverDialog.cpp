@@ -9,6 +9,7 @@ namespace {
 const wchar_t StoreKey[] = L"Software\\Tessarine\\Screen Saver";
 const wchar_t DialogClass[] = L"TessarineSettings";
 constexpr int SpeedEdit = 101;
+constexpr int PrimaryOnlyBox = 102;
 
 std::optional<uint32_t> ReadNumber(const wchar_t* name)
 {
@@ -22,6 +23,7 @@ std::optional<uint32_t> ReadNumber(const wchar_t* name)
 struct TDialog {
     HWND Window = nullptr;
     HWND Edit = nullptr;
+    HWND PrimaryOnly = nullptr;
     bool Done = false;
     TSaverSettings Settings;
 };
@@ -47,6 +49,7 @@ void Accept(TDialog& d)
         SendMessageW(d.Edit, EM_SETSEL, 0, -1);
         return;
     }
+    d.Settings.PrimaryOnly = SendMessageW(d.PrimaryOnly, BM_GETCHECK, 0, 0) == BST_CHECKED;
     if (!StoreSaverSettings(d.Settings))
         MessageBoxW(d.Window, L"The settings could not be stored.", L"Tessarine",
                     MB_OK | MB_ICONERROR);
@@ -116,7 +119,7 @@ void ShowSaverSettingsDialog(HWND owner)
     d.Settings = LoadSaverSettings();
     Current = &d;
     // A small fixed window in the middle of the owner, or of the screen.
-    RECT frame{0, 0, 340, 120};
+    RECT frame{0, 0, 340, 150};
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
     AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
     const int w = frame.right - frame.left, h = frame.bottom - frame.top;
@@ -139,8 +142,11 @@ void ShowSaverSettingsDialog(HWND owner)
     SendMessageW(d.Edit, EM_SETLIMITTEXT, 3, 0);
     Control(d.Window, L"STATIC", L"1 is a slow drift, 100 five turns a second.", 0, 12, 42, 316,
             20, 0);
-    Control(d.Window, L"BUTTON", L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, 164, 80, 78, 26, IDOK);
-    Control(d.Window, L"BUTTON", L"Cancel", WS_TABSTOP, 250, 80, 78, 26, IDCANCEL);
+    d.PrimaryOnly = Control(d.Window, L"BUTTON", L"A figure on the primary monitor only (the others black)",
+                            WS_TABSTOP | BS_AUTOCHECKBOX, 12, 72, 316, 22, PrimaryOnlyBox);
+    SendMessageW(d.PrimaryOnly, BM_SETCHECK, d.Settings.PrimaryOnly ? BST_CHECKED : BST_UNCHECKED, 0);
+    Control(d.Window, L"BUTTON", L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, 164, 110, 78, 26, IDOK);
+    Control(d.Window, L"BUTTON", L"Cancel", WS_TABSTOP, 250, 110, 78, 26, IDCANCEL);
 
     if (owner)
         EnableWindow(owner, FALSE);

@@ -170,6 +170,10 @@ void TForm::Dispatch(const TInputEvent& e)
     case TInputKind::Close:
         DispatchClose();
         break;
+    case TInputKind::PointerSeen:
+        if (!Application->HostSettings().IgnoreInput)
+            EndsOnMove(e.X, e.Y);
+        break;
     }
 }
 

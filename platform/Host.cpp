@@ -77,6 +77,12 @@ THostBehaviour ResolveHostSettings(const THostSettings& settings, const THostFea
     // The root window spans every monitor: the figure belongs on the primary one, not on the
     // seam between two.
     b.PictureOnPrimaryMonitor = b.Placement == THostPlacement::RootWindow;
+    if (b.Placement == THostPlacement::CoverMonitor && settings.Window == THostWindow::FullScreen) {
+        b.MonitorArea = settings.Area;
+        for (const TRect& area : settings.BlackAreas)
+            if (!IsEmpty(area) && b.BlackAreaCount < THostBehaviour::MaxBlackAreas)
+                b.BlackAreas[b.BlackAreaCount++] = area;
+    }
     return b;
 }
 

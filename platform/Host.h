@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "gfx/GraphicsTypes.h"
 #include "gfx/SysUtils.h"
@@ -40,6 +41,13 @@ struct THostSettings {
     // The desktop's background (Wayland's layer shell): one figure on every output, no input,
     // never keeping the outputs awake.
     bool Background = false;
+    // For a full-screen window on a host that places it on a desktop of several monitors (the
+    // Windows host): the part of the desktop it covers, in desktop coordinates, the program's
+    // screen being its size; empty for the primary monitor. BlackAreas are more of the desktop
+    // the host covers in black beside it (a screen saver's monitors without a figure); input
+    // there counts as the window's.
+    TRect Area{};
+    std::vector<TRect> BlackAreas;
 };
 
 // Whether the host holds off the system's screen saver and display power-down while the
@@ -107,6 +115,15 @@ struct THostBehaviour {
     // The window spans several monitors: the program's screen is the primary monitor's part of
     // it (PictureInWindow), and the rest of the window is black.
     bool PictureOnPrimaryMonitor = false;
+    // CoverMonitor on a desktop of several monitors: the monitor's area, in desktop coordinates
+    // (a screen saver's window for one monitor of several); empty for the primary monitor.
+    TRect MonitorArea{};
+    // Parts of the desktop covered in black beside the window (a screen saver's monitors without
+    // a figure), the first BlackAreaCount of them; input there counts as the window's. A plain
+    // array, so that a host may keep its behaviour where nothing is destroyed.
+    static constexpr int MaxBlackAreas = 32;
+    TRect BlackAreas[MaxBlackAreas]{};
+    int BlackAreaCount = 0;
 
     // The own window's client size on a display (or work area) of `available` pixels.
     TPoint OwnWindowSize(TPoint available) const;

@@ -13,6 +13,13 @@ enum class TInputKind : uint8_t {
     Other,
     // A close request from outside: the window manager, the session's end, a signal.
     Close,
+    // The pointer's position learnt without a move over the client area to report (X, Y in the
+    // client area's coordinates, possibly outside it): where it stands when the window appears,
+    // or where it moves over a black area the host covers beside the window (a screen saver's
+    // other monitor). It reaches no handler; for EndOnInput it is the first position when none
+    // was seen yet, and a position beyond the threshold from the first ends the program, as a
+    // move does.
+    PointerSeen,
 };
 
 struct TInputEvent {
@@ -41,6 +48,7 @@ inline TInputEvent KeyDownEvent(uint16_t key, TShiftState shift)
 }
 inline TInputEvent OtherInputEvent() { return {TInputKind::Other, 0, 0, mbLeft, {}, 0}; }
 inline TInputEvent CloseEvent() { return {TInputKind::Close, 0, 0, mbLeft, {}, 0}; }
+inline TInputEvent PointerSeenEvent(int x, int y) { return {TInputKind::PointerSeen, x, y, mbLeft, {}, 0}; }
 
 // What a host reads from its native event, as plain bits: the modifier keys and the held
 // buttons. ShiftState turns them into the form's shift state.

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/win32/Win32Host.h"
+#include "platform/win32/Win32Companions.h"
 
 namespace Win32Host {
 
@@ -71,7 +72,10 @@ void WaitForEvents(int ms)
         timeout = left <= 0 ? 0 : DWORD(std::max<int64_t>(1, (left - 500 + 999) / 1000));
     }
     // Returns for anything in the queue, including input that an earlier peek saw but left.
-    MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    // Or for a screen saver's companion process to end.
+    DWORD companions = 0;
+    const HANDLE* handles = CompanionHandles(companions);
+    MsgWaitForMultipleObjectsEx(companions, handles, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
 }
 
 }  // namespace Win32Host

@@ -4,8 +4,9 @@
 // - one window for the main form, with a black class brush and the form's caption, placed as
 //   the host settings say (all in Placement):
 //   - full screen (and a screen saver's "root window"): a borderless form is a WS_POPUP
-//     covering the primary monitor, shown and brought to the front; the monitor's size is the
-//     screen size;
+//     covering the primary monitor (or the behaviour's MonitorArea), shown and brought to the
+//     front; the monitor's size is the screen size; black windows cover the behaviour's
+//     BlackAreas (Win32Monitors);
 //   - a window of its own: WS_OVERLAPPEDWINDOW with an 800 x 600 client area (less on a smaller
 //     monitor), centred on the primary monitor's work area and resizable; its client area is
 //     the screen and the form follows its size;
@@ -33,8 +34,13 @@
 //   it again; the picture keeps the size it was made with, at the top-left corner, and the rest
 //   is black;
 // - exception messages on standard error (when there is one) and in a message box;
-// - at the end of the program the window goes with the process, not destroyed first.
+// - at the end of the program the window goes with the process, not destroyed first;
+// - a screen saver's processes on the other monitors (Win32Companions): one ending closes the
+//   form, and they end with the program.
 #include "platform/win32/Win32Host.h"
+
+#include "platform/win32/Win32Companions.h"
+#include "platform/win32/Win32Monitors.h"
 
 namespace Win32Host {
 
@@ -89,6 +95,7 @@ void Shutdown()
         UnregisterClassW(ClassName, GetModuleHandleW(nullptr));
     Win.ClassRegistered = Win.Window != nullptr;
     StopClock();
+    EndCompanions();
 }
 
 TPoint ScreenSize()
@@ -128,8 +135,13 @@ void ShowWindow(TForm& form)
     }
     const bool maximize = form.BorderStyle() != bsNone && form.WindowState() == wsMaximized &&
                           Win.Behaviour.Placement == THostPlacement::CoverMonitor;
-    ::ShowWindow(Win.Window, maximize ? SW_SHOWMAXIMIZED : SW_SHOW);
-    SetForegroundWindow(Win.Window);
+    // A screen saver's process for one more monitor leaves the keyboard to the first one's.
+    const bool companion = StartedAsCompanion();
+    ::ShowWindow(Win.Window, companion ? SW_SHOWNA : maximize ? SW_SHOWMAXIMIZED : SW_SHOW);
+    ShowBlackAreas(form, Win.Window, Win.Behaviour);
+    ReportPointerAtStart(form, Win.Window);
+    if (!companion)
+        SetForegroundWindow(Win.Window);
     UpdateWindow(Win.Window);
 }
 

@@ -5,6 +5,7 @@
 // other input; close requests (WM_CLOSE, so Alt+F4, the end of the session, a WM_QUIT posted to
 // the thread, the window destroyed from outside, the parent of a child window gone).
 #include "platform/win32/Win32Host.h"
+#include "platform/win32/Win32Companions.h"
 #include "platform/Input.h"
 
 namespace Win32Host {
@@ -144,6 +145,8 @@ void DispatchEvents(TApplication& app)
         Win.Parent = nullptr;
         Win.Form->Dispatch(CloseEvent());
     }
+    if (Win.Form && CompanionEnded())
+        Win.Form->Dispatch(CloseEvent());
     MSG msg;
     while (!app.Terminated() && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {

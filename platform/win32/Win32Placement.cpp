@@ -88,8 +88,10 @@ TPlacement Placement(TBorderStyle border)
         p.Screen = TPoint{int(w), int(h)};
         return p;
     }
-    // The desktop animation, and a screen saver's root window: the whole primary monitor.
-    p.Area = PrimaryMonitor(false);
+    // The desktop animation, and a screen saver's root window: the whole primary monitor, or
+    // the monitor the behaviour names.
+    const TRect& m = host.MonitorArea;
+    p.Area = IsEmpty(m) ? PrimaryMonitor(false) : RECT{m.Left, m.Top, m.Right, m.Bottom};
     p.Style = border == bsNone ? DWORD(WS_POPUP) : DWORD(WS_OVERLAPPEDWINDOW);
     p.ExStyle = host.Topmost ? DWORD(WS_EX_TOPMOST) : 0;
     p.CoversMonitor = true;

@@ -203,6 +203,60 @@ TEST(SaverCommandLine, BadArgumentsAreRefusedOnOneLine)
     }
 }
 
+TEST(SaverCommandLine, OneMonitorOfSeveral)
+{
+    const struct {
+        TRect Area;
+        uint64_t Companion;
+    } cases[] = {
+        {{1280, 0, 3200, 1080}, 84},
+        // Left of and above the primary monitor: negative desktop coordinates.
+        {{-768, -200, 0, 1166}, 4294967295u},
+        {{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, 1},
+    };
+    for (const auto& c : cases) {
+        const std::string line = SaverMonitorArguments(c.Area, c.Companion);
+        const size_t space = line.find(' ');
+        ASSERT_NE(space, std::string::npos) << line;
+        const TSaverCommandLine cl = ParseSaverCommandLine({line.substr(0, space), line.substr(space + 1)});
+        EXPECT_EQ(cl.Mode, TSaverMode::ScreenSaver) << line;
+        EXPECT_EQ(cl.Companion, c.Companion) << line;
+        EXPECT_EQ(cl.Host.Area.Left, c.Area.Left) << line;
+        EXPECT_EQ(cl.Host.Area.Top, c.Area.Top) << line;
+        EXPECT_EQ(cl.Host.Area.Right, c.Area.Right) << line;
+        EXPECT_EQ(cl.Host.Area.Bottom, c.Area.Bottom) << line;
+        EXPECT_EQ(cl.Host.Window, THostWindow::FullScreen) << line;
+        EXPECT_TRUE(cl.Host.EndOnInput) << line;
+        EXPECT_FALSE(cl.Host.IgnoreInput) << line;
+    }
+    // The screen saver the system starts covers the primary monitor and starts the others.
+    const TSaverCommandLine plain = ParseSaverCommandLine({"/s"});
+    EXPECT_EQ(plain.Companion, 0u);
+    EXPECT_TRUE(IsEmpty(plain.Host.Area));
+    EXPECT_TRUE(plain.Host.BlackAreas.empty());
+
+    for (const char* bad : {"/monitor:", "/monitor:0,0,10,10", "/monitor:0,0,10,10,5,6",
+                            "/monitor:0,0,10,10,", "/monitor:0,0,10,10,5 ", "/monitor:+1,0,10,10,5",
+                            "/monitor:a,0,10,10,5", "/monitor:0,0,0,10,5", "/monitor:10,0,0,10,5",
+                            "/monitor:0,0,10,10,0", "/monitor:0,0,10,10,-3",
+                            "/monitor:0,0,10,10,4294967296", "/monitor:0,0,2147483648,10,5",
+                            "/monitor:0,0,10,10,99999999999999999999"}) {
+        try {
+            ParseSaverCommandLine({"/s", bad});
+            ADD_FAILURE() << "accepted: " << bad;
+        } catch (const EArgumentException& e) {
+            EXPECT_NE(std::string(e.what()).find("is not /monitor:LEFT,TOP,RIGHT,BOTTOM,HANDLE"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"/s", "/monitor:0,0,10,10,5", "/monitor:0,0,10,10,5"},
+          {"/p", "/monitor:0,0,10,10,5"}, {"/s:3", "/monitor:0,0,10,10,5"}}) {
+        EXPECT_THROW(ParseSaverCommandLine(args), EArgumentException) << args[0];
+    }
+}
+
 }  // namespace
 
 // Whatever the arguments hold, the line that refuses them is safe on a terminal and short:

@@ -94,6 +94,51 @@ TEST(EndOnInput, MovesWithinTheThresholdSteerAsUsual)
     EXPECT_NE(std::memcmp(&f->StepRotation, &start, sizeof start), 0);
 }
 
+TEST(EndOnInput, ThePointerSeenOutsideTheWindowCountsForEndingAndSteersNothing)
+{
+    // A screen saver over several monitors: the pointer stands on another monitor when the
+    // window appears, or moves over a black part of the screen the window does not reach.
+    const auto Seen = PointerSeenEvent;
+    const struct {
+        const char* What;
+        std::vector<TInputEvent> Inputs;
+        bool Ends;  // at the last input, not before
+    } cases[] = {
+        {"seen elsewhere at the start, then over the window", {Seen(-640, 512), Move(960, 540)}, true},
+        {"seen where the first move comes", {Seen(300, 200), Move(300, 200)}, false},
+        {"seen, then a move within 4 pixels of it", {Seen(300, 200), Move(303, 196)}, false},
+        {"seen beyond the threshold from the first move", {Move(300, 200), Seen(1500, 200)}, true},
+        {"seen twice, within the threshold", {Seen(-900, 10), Seen(-896, 14)}, false},
+        {"seen twice, 5 pixels apart", {Seen(-900, 10), Seen(-900, 15)}, true},
+    };
+    for (const auto& c : cases) {
+        THeadlessApp app(1024, 768);
+        EndOnInput(app);
+        const TMatrix4 start = f->StepRotation;
+        for (size_t i = 0; i + 1 < c.Inputs.size(); ++i)
+            Headless::Send(c.Inputs[i]);
+        EXPECT_FALSE(app.Program().Terminated()) << c.What << ": ended early";
+        Headless::Send(c.Inputs.back());
+        EXPECT_EQ(app.Program().Terminated(), c.Ends) << c.What;
+        if (!c.Ends && c.Inputs.back().Kind == TInputKind::PointerSeen) {
+            EXPECT_EQ(std::memcmp(&f->StepRotation, &start, sizeof start), 0) << c.What << " steered";
+        }
+    }
+    // Without the rule, and where input is ignored, it does nothing.
+    for (bool ignore : {false, true}) {
+        THeadlessApp app(1024, 768);
+        THostSettings host;
+        host.EndOnInput = ignore;
+        host.IgnoreInput = ignore;
+        app.Program().SetHostSettings(host);
+        const TMatrix4 start = f->StepRotation;
+        Headless::Send(Seen(0, 0));
+        Headless::Send(Seen(5000, 5000));
+        EXPECT_FALSE(app.Program().Terminated()) << ignore;
+        EXPECT_EQ(std::memcmp(&f->StepRotation, &start, sizeof start), 0) << ignore;
+    }
+}
+
 // The bounding box of the pixels that are not black.
 TRect Inked(const TPixelBuffer& window)
 {

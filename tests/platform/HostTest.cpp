@@ -103,6 +103,34 @@ TEST(ResolveHostSettings, EachModeBecomesPlainBehaviour)
     }
 }
 
+TEST(ResolveHostSettings, AScreenSaverOnOneMonitorOfSeveralAndItsBlackAreas)
+{
+    const THostFeatures windows{.Topmost = true, .HidesPointer = true, .CapturesPointer = true};
+    THostSettings s;
+    s.EndOnInput = true;
+    s.Area = TRect{1280, 0, 3200, 1080};
+    s.BlackAreas = {TRect{-768, -200, 0, 1166}, TRect{0, 0, 0, 0}, TRect{0, 1080, 1280, 2104}};
+    const THostBehaviour b = ResolveHostSettings(s, windows);
+    EXPECT_EQ(b.Placement, THostPlacement::CoverMonitor);
+    EXPECT_EQ(b.MonitorArea.Left, 1280);
+    EXPECT_EQ(b.MonitorArea.Right, 3200);
+    // An empty area covers nothing.
+    ASSERT_EQ(b.BlackAreaCount, 2);
+    EXPECT_EQ(b.BlackAreas[0].Left, -768);
+    EXPECT_EQ(b.BlackAreas[1].Bottom, 2104);
+    // More areas than the behaviour holds: the first ones.
+    s.BlackAreas.assign(THostBehaviour::MaxBlackAreas + 3, TRect{0, 0, 10, 10});
+    EXPECT_EQ(ResolveHostSettings(s, windows).BlackAreaCount, THostBehaviour::MaxBlackAreas);
+    // Only a window the program places itself covers a monitor of its choice.
+    for (THostWindow w : {THostWindow::OwnWindow, THostWindow::Foreign}) {
+        s.Window = w;
+        s.WindowId = 0x42;
+        const THostBehaviour other = ResolveHostSettings(s, windows);
+        EXPECT_TRUE(IsEmpty(other.MonitorArea));
+        EXPECT_EQ(other.BlackAreaCount, 0);
+    }
+}
+
 std::pair<int, int> Pair(TPoint p) { return {p.X, p.Y}; }
 
 TEST(HostBehaviour, SizesTheOwnWindowAndThePreviewsScreen)

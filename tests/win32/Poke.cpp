@@ -14,6 +14,8 @@
 //                              1 when the window is refused (the desktop process is not up yet)
 //   poke.exe desktop-handles   prints the desktop window's handle, and the shell's desktop
 //                              window's (0 when there is none), in decimal; needs no program
+//   poke.exe monitors          prints each monitor as the system lists it, "LEFT TOP RIGHT
+//                              BOTTOM", with " primary" after the primary one; needs no program
 //
 // Exits 0 on success, 1 when the window is missing or a call fails, 2 on a usage error.
 #include <windows.h>
@@ -44,6 +46,18 @@ HWND FindLiveWindow()
     return nullptr;
 }
 
+BOOL CALLBACK PrintMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM)
+{
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(monitor, &info))
+        return FALSE;
+    const RECT& r = info.rcMonitor;
+    std::printf("%ld %ld %ld %ld%s\n", r.left, r.top, r.right, r.bottom,
+                (info.dwFlags & MONITORINFOF_PRIMARY) ? " primary" : "");
+    return TRUE;
+}
+
 bool PrintRect(HWND window)
 {
     RECT r;
@@ -59,7 +73,7 @@ int main(int argc, char** argv)
 {
     if (argc != 2 && !(argc == 4 && std::strcmp(argv[1], "press") == 0)) {
         std::fprintf(stderr, "usage: poke.exe close|quit|endsession|cancelsession|displaychange|"
-                             "rect|desktop|desktop-handles|press X Y\n");
+                             "rect|desktop|desktop-handles|monitors|press X Y\n");
         return 2;
     }
     const char* what = argv[1];
@@ -68,6 +82,8 @@ int main(int argc, char** argv)
                     (unsigned long long)(uintptr_t)GetShellWindow());
         return 0;
     }
+    if (std::strcmp(what, "monitors") == 0)
+        return EnumDisplayMonitors(nullptr, nullptr, PrintMonitor, 0) ? 0 : 1;
     if (std::strcmp(what, "desktop") == 0) {
         // Wine starts its desktop process for the first window made on a display and waits only
         // ten seconds for it; on a busy machine it is not up by then and the window is refused.

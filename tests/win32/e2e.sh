@@ -23,6 +23,9 @@ app_pid=
 host_pid=
 own_prefix=
 button_held=
+xvfb_pid=
+xephyr_pid=
+desktop_pid=
 # Only the tests' own server: never a display the caller happens to have.
 unset DISPLAY
 
@@ -43,6 +46,9 @@ cleanup() {
         kill -9 "$host_pid" 2>/dev/null
     fi
     [ -n "$own_prefix" ] && { "$wineserver" -k 2>/dev/null; "$wineserver" -w 2>/dev/null; }
+    [ -n "$desktop_pid" ] && kill "$desktop_pid" 2>/dev/null
+    [ -n "$xephyr_pid" ] && { kill "$xephyr_pid" 2>/dev/null; unset DISPLAY; }
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
     [ -n "${DISPLAY:-}" ] && wait_window_gone
     rm -rf "$work"
@@ -217,7 +223,257 @@ host_children() {
     tr -d '\r' <"$work/host.out" | awk -v n="$before" '/^end/ { ends++; next } ends == n && /^child / { print }'
 }
 
+# A copy of the shared prefix for this case alone, with a wine server of its own: a virtual
+# desktop, or a desktop process serving another X server, stays with the prefix.
+own_copy_of_prefix() {
+    cp -a "$WINEPREFIX" "$work/prefix" || fail "cannot copy the wine prefix"
+    own_prefix=1
+    export WINEPREFIX=$work/prefix
+}
+
+# The desktop's colour where the tests paint it: neither black, white nor grey, which the
+# figure is made of.
+desktop_colour='#2050d0'
+count_colour() {
+    convert "$work/$1.png" -fill black +opaque "$2" -fill white -opaque "$2" \
+        -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+count_not_colour() {
+    convert "$work/$1.png" -fill black -opaque "$2" -fill white +opaque black \
+        -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+count_not_black() { convert "$work/$1.png" -fill white +opaque black -format '%[fx:int(mean*w*h+0.5)]' info:; }
+# Cuts the area WxH+X+Y out of the screenshot $1 as the screenshot $2.
+crop() { convert "$work/$1.png" -crop "$3" +repage "$work/$2.png"; }
+
+# Two monitors side by side, as wine sees Xinerama's heads when the server has no RandR: Xephyr
+# with a 1280x1024 and a 1920x1080 screen, nested in an Xvfb of its own, the desktop painted in
+# desktop_colour (by a window of ImageMagick's display beneath everything: Xephyr's root window
+# shows no background under Xinerama), on a copy of the prefix whose desktop process serves Xephyr (held up by
+# poke.exe desktop, as prefix.sh does for the shared server).
+monitor1=1280x1024+0+0
+monitor2=1920x1080+1280+0
+start_two_monitors() {
+    own_copy_of_prefix
+    Xvfb -displayfd 3 -screen 0 3300x1200x24 -nolisten tcp 3>"$work/outer" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    wait_for "$WAIT_SECONDS" test -s "$work/outer" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    DISPLAY=":$(head -n1 "$work/outer")" Xephyr -displayfd 3 +xinerama -extension RANDR \
+        -screen 1280x1024 -screen 1920x1080 -nolisten tcp 3>"$work/nested" 2>"$work/xephyr.log" &
+    xephyr_pid=$!
+    wait_for "$WAIT_SECONDS" test -s "$work/nested" || fail "Xephyr did not start: $(cat "$work/xephyr.log")"
+    export DISPLAY=":$(head -n1 "$work/nested")"
+    convert -size 3200x1080 "xc:$desktop_colour" "$work/desktop.png" || fail "cannot make the desktop"
+    display -borderwidth 0 -geometry +0+0 -title desktop "$work/desktop.png" >/dev/null 2>&1 &
+    desktop_pid=$!
+    painted() {
+        shot screen
+        [ "$(count_not_colour screen "$desktop_colour")" = 0 ]
+    }
+    wait_for "$WAIT_SECONDS" painted || fail "the desktop was not painted in $WAIT_SECONDS s"
+    local holder=
+    desktop_ready() {
+        grep '^ready' "$work/desktop.out" >/dev/null 2>&1 && return 0
+        if [ -z "$holder" ] || ! kill -0 "$holder" 2>/dev/null; then
+            "$wine64" "$poke" desktop </dev/null >"$work/desktop.out" 2>>"$work/desktop.log" &
+            holder=$!
+        fi
+        return 1
+    }
+    wait_for $((3 * WAIT_SECONDS)) desktop_ready ||
+        fail "wine's desktop process did not come up on Xephyr: $(cat "$work/desktop.log")"
+    local monitors
+    monitors=$(poke monitors) || fail "poke.exe monitors failed"
+    [ "$monitors" = "$(printf '0 0 1280 1024 primary\n1280 0 3200 1080')" ] ||
+        fail "wine does not see the two monitors: $monitors"
+}
+
+# The saver's windows, one line each: "WxH+X+Y".
+saver_windows() {
+    local id
+    for id in $(xdotool search --name '^Tessarine$' 2>/dev/null); do
+        xdotool getwindowgeometry "$id" 2>/dev/null | tr -s ' :,x' ' ' |
+            awk '/Position/ { x = $2; y = $3 } /Geometry/ { print $2 "x" $3 "+" x "+" y }'
+    done | sort
+}
+
+# Starts /s with the pointer at $1 $2 and waits until it shows: the windows $3 (sorted, one a
+# line), a figure centred on each monitor listed in $4 and nothing but black on those in $5;
+# no pixel of the desktop on either monitor.
+start_saver_on_two_monitors() {
+    local x=$1 y=$2 windows=$3 figures=$4 blacks=$5
+    xdotool mousemove "$x" "$y"
+    start_app /s
+    have_windows() { [ "$(saver_windows)" = "$windows" ]; }
+    wait_for "$WAIT_SECONDS" have_windows || fail "the saver's windows are $(saver_windows | tr '\n' ' ')$(cat "$work/err.log")"
+    local m
+    shown() {
+        shot screen
+        for m in $figures; do
+            crop screen m "$m"
+            [ "$(count_grey m)" -gt 1000 ] || return 1
+        done
+        for m in $blacks; do
+            crop screen m "$m"
+            [ "$(count_not_black m)" = 0 ] || return 1
+        done
+        for m in $monitor1 $monitor2; do
+            crop screen m "$m"
+            [ "$(count_colour m "$desktop_colour")" = 0 ] || return 1
+        done
+    }
+    wait_for "$WAIT_SECONDS" shown ||
+        fail "not a figure on $figures and black on $blacks: $(count_colour screen "$desktop_colour") desktop pixels; $(cat "$work/err.log")"
+    for m in $figures; do
+        crop screen m "$m"
+        local mw mh w h fx fy
+        read -r mw mh _ < <(echo "$m" | tr 'x+' '  ')
+        read -r w h fx fy < <(extent m | tr 'x+' '  ')
+        # A pose's outline is off its centre by up to 15 pixels at 1024x768, more on a larger
+        # screen, where the figure is larger.
+        [ $((fx + w / 2 - mw / 2)) -le 40 ] && [ $((fx + w / 2 - mw / 2)) -ge -40 ] &&
+            [ $((fy + h / 2 - mh / 2)) -le 40 ] && [ $((fy + h / 2 - mh / 2)) -ge -40 ] ||
+            fail "the figure on $m is not centred on it: $(extent m)"
+    done
+}
+
+# Moves the pointer to $1 $2 and expects every window of the saver gone and the saver ended
+# with 0; says how long that took.
+expect_all_ended_by_move() {
+    local start
+    start=$(now_ms)
+    xdotool mousemove "$1" "$2"
+    wait_window_gone || fail "a window of the saver stayed after the pointer moved to $1,$2: $(saver_windows)"
+    local gone=$(($(now_ms) - start))
+    expect_exit 0 "a move to $1,$2"
+    echo "moved to $1,$2: every window gone after $gone ms"
+    expect_desktop_back
+}
+
+# Nothing of the saver is left on the monitors: the black windows went with it.
+expect_desktop_back() {
+    local m
+    desktop_back() {
+        shot after
+        for m in $monitor1 $monitor2; do
+            crop after m "$m"
+            [ "$(count_not_colour m "$desktop_colour")" = 0 ] || return 1
+        done
+    }
+    wait_for "$WAIT_SECONDS" desktop_back || fail "the saver left something on the monitors"
+}
+
+# For each screenshot named after the first two arguments (SPEED, and the screen as WxH): the
+# number of ticks after which tessarine-replay --speed SPEED draws exactly that picture, as
+# tick_NAME, trying the first 3000 ticks in growing ranges. Pictures are compared by ImageMagick's
+# signature of their pixels.
+match_speed_frames() {
+    local speed=$1 size=$2 name range n left sig
+    shift 2
+    local names=("$@")
+    for name in "${names[@]}"; do
+        printf -v "tick_$name" '%s' ""
+    done
+    for range in "0 199" "200 799" "800 2999"; do
+        set -- $range
+        {
+            echo "screen ${size/x/ }"
+            [ "$1" -gt 0 ] && echo "tick $1"
+            echo "png $work/r$1.png"
+            for n in $(seq $(($1 + 1)) "$2"); do
+                printf 'tick\npng %s\n' "$work/r$n.png"
+            done
+        } | "$replay" --speed "$speed" || fail "replay failed"
+        (cd "$work" && identify -format '%t %#\n' $(seq -f 'r%g.png' "$1" "$2")) >"$work/frames" ||
+            fail "cannot read the replay's frames"
+        rm -f "$work"/r*.png
+        left=0
+        for name in "${names[@]}"; do
+            local var="tick_$name"
+            [ -n "${!var}" ] && continue
+            sig=$(identify -format '%#' "$work/$name.png")
+            n=$(awk -v s="$sig" '$2 == s { print substr($1, 2); exit }' "$work/frames")
+            if [ -n "$n" ]; then printf -v "$var" '%s' "$n"; else left=1; fi
+        done
+        [ "$left" = 0 ] && return 0
+    done
+    fail "a picture matches no frame of the first 3000 ticks at speed $speed"
+}
+
 case "$case_name" in
+saver-preview-speed)
+    # The preview turns at the stored speed: what it shows, pixel for pixel, are frames of
+    # tessarine-replay --speed with that speed. At 7 the figure turns 1.26 degrees a tick, and
+    # only after a multiple of 100 ticks does a pose lie on the 18-degree steps of the full speed.
+    # As in saver-preview-picture, the preview's window is the desktop window of a virtual
+    # desktop of wine's, here 360x360: the preview's smallest screen, shown without scaling.
+    [ -x "$replay" ] || fail "needs tessarine-replay"
+    [ -f "$preview_host" ] || fail "needs preview-host.exe"
+    start_x
+    own_copy_of_prefix
+    speed=7
+    "$wine64" reg add 'HKCU\Software\Tessarine\Screen Saver' /v Speed /t REG_DWORD /d "$speed" /f \
+        >/dev/null 2>&1 || fail "cannot store the speed"
+    mkfifo "$work/host.in"
+    "$wine64" explorer /desktop=tessarine-speed,360x360 "$preview_host" desktop \
+        "Z:${program//\//\\}" <"$work/host.in" >"$work/host.out" 2>&1 &
+    host_pid=$!
+    exec 7>"$work/host.in"
+    wait_for_host_output
+    read -r _ left top right bottom < <(head -n1 "$work/host.out" | tr -d '\r')
+    [ "$left $top $right $bottom" = "0 0 360 360" ] || fail "the desktop is $(cat "$work/host.out")"
+    preview_drawn() { shot screen && crop screen first 360x360+0+0 && [ "$(count_grey first)" -gt 1000 ]; }
+    wait_for "$WAIT_SECONDS" preview_drawn || fail "no figure in the preview"
+    shot screen
+    crop screen a 360x360+0+0
+    sleep 0.3
+    shot screen
+    crop screen b 360x360+0+0
+    match_speed_frames "$speed" 360x360 a b
+    echo "the preview showed the frames after $tick_a and $tick_b ticks at speed $speed"
+    [ "$tick_a" -lt "$tick_b" ] || fail "the figure did not turn on: ticks $tick_a, then $tick_b"
+    [ $((tick_a % 100)) != 0 ] || [ $((tick_b % 100)) != 0 ] ||
+        fail "both pictures are poses of the full speed too: ticks $tick_a and $tick_b"
+    echo >&7
+    wait_for "$WAIT_SECONDS" grep -q '^exit' "$work/host.out"
+    [ "$(grep '^exit' "$work/host.out" | tr -d '\r')" = "exit 0" ] ||
+        fail "the preview did not end with 0 when closed: $(cat "$work/host.out")"
+    no_desktop() { [ -z "$(xdotool search --name 'Wine desktop' 2>/dev/null)" ]; }
+    wait_for "$WAIT_SECONDS" no_desktop || fail "the virtual desktop stayed for $WAIT_SECONDS s"
+    ;;
+saver-two-monitors)
+    # Each monitor shows a figure of its own, centred on it, in a window of the monitor's size;
+    # a pointer move on either monitor ends both.
+    start_two_monitors
+    both=$(printf '1280x1024+0+0\n1920x1080+1280+0')
+    start_saver_on_two_monitors 640 512 "$both" "$monitor1 $monitor2" ""
+    expect_all_ended_by_move 2240 540
+    start_saver_on_two_monitors 2240 540 "$both" "$monitor1 $monitor2" ""
+    xdotool mousemove 2242 542
+    expect_running "a move of 2 pixels on the second monitor"
+    expect_all_ended_by_move 2270 540
+    start_saver_on_two_monitors 2240 540 "$both" "$monitor1 $monitor2" ""
+    expect_all_ended_by_move 600 500
+    start_saver_on_two_monitors 640 512 "$both" "$monitor1 $monitor2" ""
+    start=$(now_ms)
+    xdotool key a
+    wait_window_gone || fail "a window of the saver stayed after a key: $(saver_windows)"
+    echo "a key: every window gone after $(($(now_ms) - start)) ms"
+    expect_exit 0 "a key"
+    expect_desktop_back
+    ;;
+saver-two-monitors-primary-only)
+    # With "primary monitor only" the second monitor is black, and input there ends the saver.
+    start_two_monitors
+    "$wine64" reg add 'HKCU\Software\Tessarine\Screen Saver' /v PrimaryOnly /t REG_DWORD /d 1 /f \
+        >/dev/null 2>&1 || fail "cannot store the setting"
+    start_saver_on_two_monitors 640 512 1280x1024+0+0 "$monitor1" "$monitor2"
+    expect_all_ended_by_move 2240 540
+    start_saver_on_two_monitors 2240 540 1280x1024+0+0 "$monitor1" "$monitor2"
+    xdotool mousemove 2242 542
+    expect_running "a move of 2 pixels on the black monitor"
+    expect_all_ended_by_move 2270 540
+    ;;
 saver-key)
     start_x
     pointer_centred
@@ -356,16 +612,22 @@ saver-settings)
         wait_for "$WAIT_SECONDS" dialog_focused || xdotool windowactivate "$(dialog_id)" 2>/dev/null
         sleep 0.5
     }
+    # "Primary monitor only" is the box after the speed: Tab reaches it and Space ticks it.
+    stored_primary_only() {
+        "$wine64" reg query "$key" /v PrimaryOnly 2>/dev/null | tr -d '\r' | awk '/PrimaryOnly/ {print $3}'
+    }
     open_dialog /c
     xdotool type 25
-    xdotool key Return
-    expect_exit 0 "/c, 25 and Return"
+    xdotool key Tab space Return
+    expect_exit 0 "/c, 25, the box ticked and Return"
     [ "$(stored_speed)" = 0x19 ] || fail "the speed stored is '$(stored_speed)', not 25"
+    [ "$(stored_primary_only)" = 0x1 ] || fail "primary-only stored as '$(stored_primary_only)', not 1"
     open_dialog /c
     xdotool type 70
     xdotool key Escape
     expect_exit 0 "/c and Esc"
-    [ "$(stored_speed)" = 0x19 ] || fail "Esc stored '$(stored_speed)'"
+    [ "$(stored_speed)" = 0x19 ] && [ "$(stored_primary_only)" = 0x1 ] ||
+        fail "Esc stored '$(stored_speed)' and '$(stored_primary_only)'"
     # Out of range: a box says so and the dialog stays.
     open_dialog /c
     xdotool type 0
