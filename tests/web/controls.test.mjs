@@ -14,9 +14,18 @@ const label = (page, id) => page.evaluate((i) => {
   return b.hidden || document.getElementById('controls').hidden ? null : b.textContent;
 }, id);
 
+// A control's label is set by the page's handler of the fullscreenchange event, which an engine
+// may fire a frame or more after document.fullscreenElement changed: it is waited for.
+const labelBecomes = (page, id, text, why) => h.waitFor(page, ([i, want]) => {
+  const b = document.getElementById(i);
+  return !b.hidden && !document.getElementById('controls').hidden && b.textContent === want;
+}, [id, text], `the ${id} control to say "${text}" ${why}`);
+
 // No tick for a while, and the same picture.
 async function assertStill(page, why) {
-  const s = await h.state(page);
+  // The last tick before the pause may still be on its way to the canvas (a slow engine puts
+  // it there a frame or more later): the picture that must stay is that tick's.
+  const s = await h.until(page, (s) => s.presentedTicks === s.ticks, `the last tick shown ${why}`);
   const shot = await h.snapshot(page);
   await h.sleep(600);
   const later = await h.state(page);
@@ -83,7 +92,7 @@ test('full screen: F and the button enter it and leave it, and the screen follow
   };
   await page.keyboard.press('f');
   await h.waitFor(page, () => !!document.fullscreenElement, null, 'full screen by F');
-  assert.equal(await label(page, 'fullscreen'), 'Leave full screen');
+  await labelBecomes(page, 'fullscreen', 'Leave full screen', 'in full screen');
   await follows('in full screen');
   await page.keyboard.press('f');
   await h.waitFor(page, () => !document.fullscreenElement, null, 'leaving full screen by F');
@@ -94,7 +103,7 @@ test('full screen: F and the button enter it and leave it, and the screen follow
   await h.click(page, '#fullscreen');
   await h.waitFor(page, () => !document.fullscreenElement, null, 'leaving full screen by the button');
   assert.equal(await full(), false);
-  assert.equal(await label(page, 'fullscreen'), 'Full screen');
+  await labelBecomes(page, 'fullscreen', 'Full screen', 'after full screen');
   // F is the page's key and the button's presses are the page's.
   assert.deepEqual((await h.inputs(page)).filter((e) => e.kind !== 'move'), []);
   assert.equal((await h.state(page)).status, 'running');

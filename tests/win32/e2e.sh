@@ -461,6 +461,13 @@ saver-two-monitors)
     echo "a key: every window gone after $(($(now_ms) - start)) ms"
     expect_exit 0 "a key"
     expect_desktop_back
+    # The first process killed: the one on the second monitor sees it gone and ends too.
+    start_saver_on_two_monitors 640 512 "$both" "$monitor1 $monitor2" ""
+    kill -9 "$app_pid"
+    wait "$app_pid" 2>/dev/null
+    app_pid=
+    wait_window_gone || fail "the second monitor's window stayed after the first process was killed: $(saver_windows)"
+    expect_desktop_back
     ;;
 saver-two-monitors-primary-only)
     # With "primary monitor only" the second monitor is black, and input there ends the saver.
