@@ -150,6 +150,8 @@ void CreateWindow(TForm& form)
         });
 }
 
+void Present(TForm& form);
+
 void ShowWindow(TForm& form)
 {
     if (H().Form != &form)
@@ -157,7 +159,7 @@ void ShowWindow(TForm& form)
     WaylandSurfaces::Show();
     // The compositor's size may differ from the output's mode the form started with.
     form.DispatchResize();
-    WaylandSurfaces::Present(form.WindowPixels());
+    Present(form);
     WaylandDisplay::DispatchPending();
 }
 
@@ -191,8 +193,12 @@ void DispatchEvents(TApplication& app)
 
 void Present(TForm& form)
 {
-    if (H().Form == &form && form.Visible())
-        WaylandSurfaces::Present(form.WindowPixels());
+    // Not gated on the form's changes: a surface the compositor just configured needs its
+    // first picture whether or not the form drew since.
+    if (H().Form != &form || !form.Visible())
+        return;
+    TPixelBuffer& pixels = form.WindowPixels();
+    WaylandSurfaces::Present(pixels, form.TakePresentPlan(TPoint{pixels.Width(), pixels.Height()}));
 }
 
 void WaitForEvents(int ms)

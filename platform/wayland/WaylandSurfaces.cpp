@@ -5,51 +5,17 @@
 // - zwp_idle_inhibitor_v1 on a window that keeps the display awake, never on the background;
 // - zwlr_layer_surface_v1 on the background layer of every output, anchored to its four edges,
 //   with an empty input region, added and removed with the outputs, closed by the compositor;
-// - presenting through TShmBuffers: lent to the window's pixels on the first surface of the
-//   form's size, copied on the others.
+// - presenting (WaylandPresent.cpp) through TShmBuffers: lent to the window's pixels on the
+//   first surface of the form's size, copied on the others.
 #include "platform/wayland/WaylandSurfaces.h"
 
 #include <algorithm>
 #include <memory>
 #include <vector>
 
-#include "platform/wayland/ShmBuffers.h"
+#include "platform/wayland/WaylandSurface.h"
 
 namespace WaylandSurfaces {
-namespace {
-
-using WaylandDisplay::TOutput;
-
-struct TSurface {
-    wl_surface* Surface = nullptr;
-    xdg_surface* Xdg = nullptr;
-    xdg_toplevel* Toplevel = nullptr;
-    zwlr_layer_surface_v1* Layer = nullptr;
-    zwp_idle_inhibitor_v1* Inhibitor = nullptr;
-    // A layer surface's output; the output a window was last seen entering.
-    TOutput* Output = nullptr;
-    // The size in the compositor's units as last configured (0: not said), the one waiting for
-    // the configure's end, and the scale.
-    int Width = 0;
-    int Height = 0;
-    int PendingWidth = 0;
-    int PendingHeight = 0;
-    int Scale = 1;
-    int AppliedScale = 1;
-    bool Configured = false;
-    // The next present sends everything.
-    bool Full = true;
-    TShmBuffers Buffers;
-};
-
-struct TState {
-    TRole Role = TRole::FullScreen;
-    std::string Title;
-    TEvents Events;
-    bool KeepAwake = false;
-    bool Shown = false;
-    std::vector<std::unique_ptr<TSurface>> Surfaces;
-};
 
 TState& S()
 {
@@ -57,14 +23,13 @@ TState& S()
     return *state;
 }
 
-// A surface's size in device pixels.
 TPoint DeviceSize(const TSurface& s)
 {
     if (s.Width > 0 && s.Height > 0)
         return TPoint{s.Width * s.Scale, s.Height * s.Scale};
     // Not said yet, or left to the program: the output's mode for a full-screen or background
     // surface, a small desktop's screen for a window.
-    const TOutput* out = s.Output;
+    const WaylandDisplay::TOutput* out = s.Output;
     if (!out)
         for (auto& o : WaylandDisplay::Globals().Outputs)
             if (o->Ready && o->Width > 0) {
@@ -75,6 +40,10 @@ TPoint DeviceSize(const TSurface& s)
         return TPoint{out ? std::min(out->Width, 800) : 800, out ? std::min(out->Height, 600) : 600};
     return TPoint{out->Width, out->Height};
 }
+
+namespace {
+
+using WaylandDisplay::TOutput;
 
 void Changed()
 {
@@ -333,46 +302,6 @@ TPoint ScreenSize()
             return S().Role == TRole::Window ? TPoint{std::min(o->Width, 800), std::min(o->Height, 600)}
                                              : TPoint{o->Width, o->Height};
     return TPoint{0, 0};
-}
-
-void Present(TPixelBuffer& pixels)
-{
-    bool full = false;
-    for (auto& s : S().Surfaces)
-        full = full || (s->Configured && s->Full);
-    if (!full && pixels.Damage().ChangedRows().IsEmpty())
-        return;
-    TRect rects[32];
-    const int count = pixels.Damage().TakeChangedRects(rects, 32);
-    bool lent = false;
-    for (auto& s : S().Surfaces) {
-        if (!s->Configured)
-            continue;
-        const TPoint size = DeviceSize(*s);
-        // Whole scales only, and only for buffers they divide (anything else is an error).
-        const int scale = size.X % s->Scale == 0 && size.Y % s->Scale == 0 ? s->Scale : 1;
-        if (scale != s->AppliedScale) {
-            wl_surface_set_buffer_scale(s->Surface, scale);
-            s->AppliedScale = scale;
-        }
-        if (!lent && size.X == pixels.Width() && size.Y == pixels.Height()) {
-            lent = true;
-            if (!s->Buffers.Lends(pixels)) {
-                s->Buffers.Reset(size.X, size.Y);
-                s->Buffers.LendTo(pixels);
-                s->Full = true;
-            }
-            s->Buffers.PresentLent(s->Surface, pixels, rects, count, s->Full);
-        } else {
-            if (s->Buffers.Width() != size.X || s->Buffers.Height() != size.Y || s->Buffers.Lends(pixels)) {
-                s->Buffers.Reset(size.X, size.Y);
-                s->Full = true;
-            }
-            s->Buffers.PresentCopy(s->Surface, pixels, (pixels.Width() - size.X) / 2,
-                                   (pixels.Height() - size.Y) / 2, rects, count, s->Full);
-        }
-        s->Full = false;
-    }
 }
 
 TPoint ToPixels(wl_surface* surface, double x, double y)

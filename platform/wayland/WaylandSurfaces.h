@@ -4,6 +4,7 @@
 
 #include "gfx/GraphicsTypes.h"
 #include "gfx/PixelBuffer.h"
+#include "platform/Present.h"
 #include "platform/wayland/WaylandDisplay.h"
 
 // The program's surfaces on a Wayland compositor, in one of three roles:
@@ -46,9 +47,9 @@ bool Exists();
 // the compositor has said, the first output's mode.
 TPoint ScreenSize();
 
-// Sends what changed in the form's pixels to every surface (everything to a surface that needs
-// it whole: a new one, a new size).
-void Present(TPixelBuffer& pixels);
+// Sends the plan's rectangles of the form's pixels to every surface (everything to a surface
+// that needs it whole: a new one, a new size, or all of them when the plan is whole).
+void Present(TPixelBuffer& pixels, const TPresentPlan& plan);
 
 // A position on the window's surface in program pixels: at the scale the window is drawn at
 // from the next present on.
