@@ -201,6 +201,20 @@ expect_box() {
 # Waits for preview-host.exe's first line.
 wait_for_host_output() { wait_for "$WAIT_SECONDS" test -s "$work/host.out"; }
 
+# Starts preview-host.exe, with the program as its preview, on a wine virtual desktop NAME of
+# WxH, and checks the desktop's size from the host's first line. Sets host_pid; what is written
+# to fd 7 reaches the host.
+start_preview_desktop() {
+    mkfifo "$work/host.in"
+    "$wine64" explorer /desktop="$1,$2" "$preview_host" desktop \
+        "Z:${program//\//\\}" <"$work/host.in" >"$work/host.out" 2>&1 &
+    host_pid=$!
+    exec 7>"$work/host.in"
+    wait_for_host_output
+    read -r _ left top right bottom < <(head -n1 "$work/host.out" | tr -d '\r')
+    [ "$left $top $right $bottom" = "0 0 ${2/x/ }" ] || fail "the desktop is $(cat "$work/host.out")"
+}
+
 # preview-host.exe, its standard input on descriptor 7; sets host_hwnd and host_rect.
 start_preview_host() {
     [ -f "$preview_host" ] || fail "needs preview-host.exe"
@@ -414,14 +428,7 @@ saver-preview-speed)
     speed=7
     "$wine64" reg add 'HKCU\Software\Tessarine\Screen Saver' /v Speed /t REG_DWORD /d "$speed" /f \
         >/dev/null 2>&1 || fail "cannot store the speed"
-    mkfifo "$work/host.in"
-    "$wine64" explorer /desktop=tessarine-speed,360x360 "$preview_host" desktop \
-        "Z:${program//\//\\}" <"$work/host.in" >"$work/host.out" 2>&1 &
-    host_pid=$!
-    exec 7>"$work/host.in"
-    wait_for_host_output
-    read -r _ left top right bottom < <(head -n1 "$work/host.out" | tr -d '\r')
-    [ "$left $top $right $bottom" = "0 0 360 360" ] || fail "the desktop is $(cat "$work/host.out")"
+    start_preview_desktop tessarine-speed 360x360
     preview_drawn() { shot screen && crop screen first 360x360+0+0 && [ "$(count_grey first)" -gt 1000 ]; }
     wait_for "$WAIT_SECONDS" preview_drawn || fail "no figure in the preview"
     shot screen
@@ -563,14 +570,7 @@ saver-preview-picture)
     own_prefix=1
     export WINEPREFIX=$work/prefix
     shot before
-    mkfifo "$work/host.in"
-    "$wine64" explorer /desktop=tessarine-preview,200x150 "$preview_host" desktop \
-        "Z:${program//\//\\}" <"$work/host.in" >"$work/host.out" 2>&1 &
-    host_pid=$!
-    exec 7>"$work/host.in"
-    wait_for_host_output
-    read -r _ left top right bottom < <(head -n1 "$work/host.out" | tr -d '\r')
-    [ "$left $top $right $bottom" = "0 0 200 150" ] || fail "the desktop is $(cat "$work/host.out")"
+    start_preview_desktop tessarine-preview 200x150
     # The faces: grey pixels, red, green and blue alike, neither black nor white (the desktop
     # is blue until the preview covers it). Wine stretches HALFTONE as COLORONCOLOR, so whether
     # an outline pixel survives depends on the pose: only the faces are counted.
