@@ -274,8 +274,13 @@ int TApplication::FireDueTimers(uint64_t now)
         if (!t->Enabled())
             continue;
         if (now >= t->NextDue) {
-            // The next tick counts from now: a slow tick delays it instead of queueing more.
-            t->NextDue = now + std::max(1u, t->Interval());
+            // A wake-up a little late (the host's timer rounding, a millisecond or two) keeps the
+            // rhythm: the next tick is due one interval after this one was, so the lateness is
+            // not added to every tick. Later than half an interval (a slow tick, a busy machine,
+            // a pause), the next counts from now: a slow tick delays it instead of queueing more,
+            // and two ticks never come closer than half an interval.
+            const uint64_t interval = std::max(1u, t->Interval());
+            t->NextDue = (now - t->NextDue) * 2 < interval ? t->NextDue + interval : now + interval;
             t->Fire();
         }
         if (i >= TimerList.size() || TimerList[i] != t || !t->Enabled())

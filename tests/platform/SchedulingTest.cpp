@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 #include "platform/Forms.h"
@@ -46,6 +47,30 @@ TEST_F(Scheduling, FiresWhatIsDueAndSaysHowLongToWait)
     EXPECT_EQ(log, std::vector<int>({1, 1, 2}));
     EXPECT_EQ(App.FireDueTimers(104), 1);
     EXPECT_EQ(log.size(), 3u);
+}
+
+TEST_F(Scheduling, AWakeUpALittleLateKeepsTheRhythmAndALateOneStartsAnew)
+{
+    // Timer 1 (every 10) is first due at 10; each row is a pass, the time the next tick is then
+    // due, and the wait the pass returns.
+    struct Pass {
+        uint64_t Now;
+        uint64_t NextDue;
+    };
+    const Pass passes[] = {
+        {12, 20},  // 2 late: due one interval after it was, not after the pass
+        {24, 30},  // 4 late, still under half an interval
+        {35, 45},  // 5 late, half an interval: counted from now
+        {45, 55},  // on time
+        {80, 90},  // far behind: one tick, no catching up
+    };
+    std::vector<int> log;
+    Make(10, log, 1);
+    for (const Pass& p : passes) {
+        EXPECT_EQ(App.FireDueTimers(p.Now), int(p.NextDue - p.Now)) << "pass at " << p.Now;
+        EXPECT_EQ(App.FireDueTimers(p.NextDue - 1), 1) << "nothing before " << p.NextDue;
+    }
+    EXPECT_EQ(log.size(), std::size(passes));
 }
 
 TEST_F(Scheduling, DisabledTimersNeitherFireNorSetTheWait)
