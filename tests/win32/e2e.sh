@@ -201,6 +201,17 @@ expect_box() {
 # Waits for preview-host.exe's first line.
 wait_for_host_output() { wait_for "$WAIT_SECONDS" test -s "$work/host.out"; }
 
+# Tells the preview host to close its preview, which must end with 0, and waits for the virtual
+# desktop to go with its last program (the next case needs the screen clear).
+close_preview_desktop() {
+    echo >&7
+    wait_for "$WAIT_SECONDS" grep -q '^exit' "$work/host.out"
+    [ "$(grep '^exit' "$work/host.out" | tr -d '\r')" = "exit 0" ] ||
+        fail "the preview did not end with 0 when closed: $(cat "$work/host.out")"
+    no_desktop() { [ -z "$(xdotool search --name 'Wine desktop' 2>/dev/null)" ]; }
+    wait_for "$WAIT_SECONDS" no_desktop || fail "the virtual desktop stayed for $WAIT_SECONDS s"
+}
+
 # Starts preview-host.exe, with the program as its preview, on a wine virtual desktop NAME of
 # WxH, and checks the desktop's size from the host's first line. Sets host_pid; what is written
 # to fd 7 reaches the host.
@@ -441,12 +452,7 @@ saver-preview-speed)
     [ "$tick_a" -lt "$tick_b" ] || fail "the figure did not turn on: ticks $tick_a, then $tick_b"
     [ $((tick_a % 100)) != 0 ] || [ $((tick_b % 100)) != 0 ] ||
         fail "both pictures are poses of the full speed too: ticks $tick_a and $tick_b"
-    echo >&7
-    wait_for "$WAIT_SECONDS" grep -q '^exit' "$work/host.out"
-    [ "$(grep '^exit' "$work/host.out" | tr -d '\r')" = "exit 0" ] ||
-        fail "the preview did not end with 0 when closed: $(cat "$work/host.out")"
-    no_desktop() { [ -z "$(xdotool search --name 'Wine desktop' 2>/dev/null)" ]; }
-    wait_for "$WAIT_SECONDS" no_desktop || fail "the virtual desktop stayed for $WAIT_SECONDS s"
+    close_preview_desktop
     ;;
 saver-two-monitors)
     # Each monitor shows a figure of its own, centred on it, in a window of the monitor's size;
@@ -590,13 +596,7 @@ saver-preview-picture)
         convert "$work/$name.png" -fill black -draw 'rectangle 0,0 199,149' "$work/$name-outside.png"
     done
     [ "$(differing before-outside screen-outside)" = 0 ] || fail "the preview drew outside its window"
-    echo >&7
-    wait_for "$WAIT_SECONDS" grep -q '^exit' "$work/host.out"
-    [ "$(grep '^exit' "$work/host.out" | tr -d '\r')" = "exit 0" ] ||
-        fail "the preview did not end with 0 when closed: $(cat "$work/host.out")"
-    # The virtual desktop goes with its last program; the next case needs the screen clear.
-    no_desktop() { [ -z "$(xdotool search --name 'Wine desktop' 2>/dev/null)" ]; }
-    wait_for "$WAIT_SECONDS" no_desktop || fail "the virtual desktop stayed for $WAIT_SECONDS s"
+    close_preview_desktop
     ;;
 saver-settings)
     # The settings dialog stores the speed per user; Esc or Cancel leaves it; a bad value is
