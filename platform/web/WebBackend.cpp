@@ -119,7 +119,8 @@ void RunTurn()
 
 // One wake-up at a time, when the next timer is due: the turn's wait counts from the clock
 // reading the turn used, so time the browser loses in waking up is not added to every tick. A
-// late one is simply late: the timers count their next tick from when they ran.
+// late one is simply late: the timers decide when their next tick is due (a little late keeps
+// their rhythm, half an interval or more starts it anew from then).
 void ScheduleTurn(int wait)
 {
     TWebState& w = Web();
