@@ -118,7 +118,10 @@ EM_JS(void, WebPut, (const uint32_t* rgba, int x, int y, int w, int h), {
     s.ctx.putImageData(s.image, 0, 0, x, y, w, h);
 });
 
-// Calls WebWake once the clock reaches due (milliseconds of performance.now()), never before.
+// Calls WebWake once the clock reaches due (milliseconds of performance.now()), never before,
+// and never from inside this call: a moment already past (a turn that took longer than its wait)
+// wakes from the event loop, so a slow turn cannot run the next within itself, and whatever
+// called this (the page shown again, a resume) has run one turn, not several.
 // A timeout alone fires 0.3 to 1 ms late, each time; so it is set to end a little before the
 // moment, by what timeouts have lately been late, and a message to this page (which comes
 // within microseconds and is not clamped as nested timeouts are) covers the rest.
@@ -126,36 +129,41 @@ EM_JS(void, WebWakeAt, (double due), {
     var c = Module["tessarineClock"];
     if (!c) {
         c = Module["tessarineClock"] = {timer: 0, due: 0, armed: false, late: 1, asked: 0,
-                                        channel: new MessageChannel()};
-        c.check = function() {
+                                        posted: false, channel: new MessageChannel()};
+        c.step = function(fromLoop) {
+            if (c.timer)
+                clearTimeout(c.timer);
             c.timer = 0;
             if (!c.armed)
                 return;
             var now = performance.now();
-            if (c.asked) {
-                c.late += (Math.min(4, Math.max(0, now - c.asked)) - c.late) / 8;
-                c.asked = 0;
-            }
             var left = c.due - now;
-            if (left <= 0) {
+            if (left <= 0 && fromLoop) {
                 c.armed = false;
                 _WebWake();
             } else if (left > c.late + 0.25) {
                 c.asked = now + left - c.late - 0.25;
-                c.timer = setTimeout(c.check, left - c.late - 0.25);
-            } else {
+                c.timer = setTimeout(c.timerFired, left - c.late - 0.25);
+            } else if (!c.posted) {
+                // One message in flight at a time; the one already posted looks again.
+                c.posted = true;
                 c.channel.port2.postMessage(0);
             }
         };
-        c.channel.port1.onmessage = c.check;
+        c.timerFired = function() {
+            c.timer = 0;
+            if (c.asked) {
+                c.late += (Math.min(4, Math.max(0, performance.now() - c.asked)) - c.late) / 8;
+                c.asked = 0;
+            }
+            c.step(true);
+        };
+        c.channel.port1.onmessage = function() { c.posted = false; c.step(true); };
     }
-    if (c.timer)
-        clearTimeout(c.timer);
-    c.timer = 0;
     c.asked = 0;
     c.due = due;
     c.armed = true;
-    c.check();
+    c.step(false);
 });
 
 EM_JS(void, WebWakeCancel, (), {

@@ -97,6 +97,29 @@ test('a hidden tab runs no ticks; shown again, it goes on with one tick, not a b
   assert.deepEqual(await page.evaluate(() => window.shownAt), [hidden.ticks + 1]);
   const shown = await h.presented(page, hidden.ticks + 5);
   assert.equal(shown.status, 'running');
+
+  // Again, on a machine so busy that the turn run on showing takes longer than a tick's
+  // interval: the clock moves 11 ms between its readings while the page is being shown. The
+  // next tick still waits for the browser's event loop, not run within the first.
+  await other.bringToFront();
+  const hiddenAgain = await h.until(page, (s) => s.hidden, 'the page to be hidden again');
+  await page.evaluate(() => {
+    window.shownAt = [];
+    const real = performance.now.bind(performance);
+    let skew = 0;
+    let slow = false;
+    performance.now = () => real() + (slow && skew < 200 ? (skew += 11) : skew);
+    // Runs before the page's own listeners (capture on the window), and the test's listener,
+    // registered last, ends the slow clock.
+    window.addEventListener('visibilitychange', () => { slow = !document.hidden; }, true);
+    document.addEventListener('visibilitychange', () => { slow = false; });
+  });
+  await page.bringToFront();
+  await h.until(page, (s) => !s.hidden, 'the page to be shown again');
+  assert.deepEqual(await page.evaluate(() => window.shownAt), [hiddenAgain.ticks + 1],
+                   'one tick on showing, however long it took');
+  const again = await h.presented(page, hiddenAgain.ticks + 5);
+  assert.equal(again.status, 'running');
   await other.close();
   await page.close();
 });
