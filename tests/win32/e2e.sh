@@ -882,14 +882,19 @@ own-window)
     read -r cw ch cx cy < <(xdotool getwindowgeometry "$(window_id)" | tr -s ' :,x' ' ' |
         awk '/Position/ { x = $2; y = $3 } /Geometry/ { print $2, $3, x, y }')
     [ "$cw" -lt 300 ] && [ "$ch" -lt 200 ] || fail "the client area is ${cw}x$ch"
-    sleep 0.5
-    shot smaller
-    read -r w h x y < <(extent smaller | tr 'x+' '  ')
-    [ "$x" -ge "$cx" ] && [ "$y" -ge "$cy" ] && [ $((x + w)) -le $((cx + cw)) ] &&
-        [ $((y + h)) -le $((cy + ch)) ] || fail "drawn outside the smaller window: $(extent smaller)"
-    # A pose's outline is off its centre by up to 15 pixels; the old centre is off the window.
-    [ $(((2 * x + w) / 2 - (cx + cw / 2))) -le 20 ] && [ $(((2 * x + w) / 2 - (cx + cw / 2))) -ge -20 ] ||
-        fail "the figure is not on the new centre: $(extent smaller) in ${cw}x$ch+$cx+$cy"
+    # Screenshots until the figure is inside the smaller window and on its centre: the program
+    # draws at the new size on its next tick, which a busy machine may delay, and a turning
+    # pose's outline is off its centre by up to about a tenth of its width, more in some poses
+    # than others. The old centre is off the window, so a figure left there never passes.
+    on_new_centre() {
+        shot smaller
+        read -r w h x y < <(extent smaller | tr 'x+' '  ')
+        [ "$x" -ge "$cx" ] && [ "$y" -ge "$cy" ] && [ $((x + w)) -le $((cx + cw)) ] &&
+            [ $((y + h)) -le $((cy + ch)) ] &&
+            [ $(((2 * x + w) / 2 - (cx + cw / 2))) -le 20 ] && [ $(((2 * x + w) / 2 - (cx + cw / 2))) -ge -20 ]
+    }
+    wait_for "$WAIT_SECONDS" on_new_centre ||
+        fail "the figure is not inside the smaller window on its centre: $(extent smaller) in ${cw}x$ch+$cx+$cy"
     poke close || fail "could not send WM_CLOSE"
     expect_exit 0 "WM_CLOSE"
     ;;
