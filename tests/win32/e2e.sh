@@ -103,6 +103,9 @@ same_pixels() {
         convert "$work/$2.png" -depth 8 "rgb:$work/$2.rgb" &&
         cmp -s "$work/$1.rgb" "$work/$2.rgb"
 }
+# Takes screenshot NAME and whether it is exactly the picture EXPECTED: for wait_for, as the
+# program shows a change on its next tick, which a busy machine may delay.
+shows() { shot "$1" && same_pixels "$1" "$2"; }
 
 # Writes the headless frames of the start-up spin with the pointer moving to the centre after
 # FIRST, FIRST+1, ... LAST ticks, as $work/hN.png. The pose stops where it stands, so these are
@@ -715,12 +718,11 @@ perspective)
     # the pointer rests on the centre, so the figure stands still and both pictures are known:
     # each must equal the headless frame of the same state.
     start_still_matched still
-    poke press 512 0 || fail "could not post the press"
-    sleep 0.3
-    shot pressed
     printf 'screen 1024 768\ntick %s\nmove 512 384\ndown 512 0\ntick\npng %s\n' "$matched" \
         "$work/expected.png" | "$replay" || fail "replay failed"
-    same_pixels pressed expected || fail "the press on the top row did not give the headless frame"
+    poke press 512 0 || fail "could not post the press"
+    wait_for "$WAIT_SECONDS" shows pressed expected ||
+        fail "the press on the top row did not give the headless frame in $WAIT_SECONDS s"
     [ "$(area pressed)" -gt "$(area still)" ] ||
         fail "reversed perspective not larger: $(extent pressed) after $(extent still)"
     ;;
@@ -728,24 +730,24 @@ drag)
     # With the pointer on the centre the spin stops; a left-button drag then sets only the
     # perspective, from the row. Each picture must equal the headless frame of the same state.
     start_still_matched still
-    button_held=1
-    xdotool mousedown 1
-    sleep 0.3; shot parallel
-    xdotool mousemove 512 0
-    sleep 0.3; shot reversed
-    xdotool mousemove 512 767
-    sleep 0.3; shot strong
-    xdotool mouseup 1
-    button_held=
     {
         printf 'screen 1024 768\ntick %s\nmove 512 384\n' "$matched"
         printf 'down 512 384\ntick\npng %s\n' "$work/e-parallel.png"
         printf 'drag 512 0\ntick\npng %s\n' "$work/e-reversed.png"
         printf 'drag 512 767\ntick\npng %s\n' "$work/e-strong.png"
     } | "$replay" || fail "replay failed"
-    for state in parallel reversed strong; do
-        same_pixels "$state" "e-$state" || fail "the $state picture is not the headless frame"
-    done
+    button_held=1
+    xdotool mousedown 1
+    wait_for "$WAIT_SECONDS" shows parallel e-parallel ||
+        fail "the press did not give the headless frame in $WAIT_SECONDS s"
+    xdotool mousemove 512 0
+    wait_for "$WAIT_SECONDS" shows reversed e-reversed ||
+        fail "the drag to the top row did not give the headless frame in $WAIT_SECONDS s"
+    xdotool mousemove 512 767
+    wait_for "$WAIT_SECONDS" shows strong e-strong ||
+        fail "the drag to the bottom row did not give the headless frame in $WAIT_SECONDS s"
+    xdotool mouseup 1
+    button_held=
     [ "$(area parallel)" -lt "$(area reversed)" ] && [ "$(area parallel)" -lt "$(area strong)" ] ||
         fail "parallel $(extent parallel), reversed $(extent reversed), strong $(extent strong)"
     ;;
@@ -909,9 +911,9 @@ displaychange)
     rects=$(poke displaychange) || fail "could not send WM_DISPLAYCHANGE"
     [ "$(echo "$rects" | head -n1)" = "100 50 400 250" ] || fail "the window did not move away: $rects"
     [ "$(echo "$rects" | tail -n1)" = "0 0 1024 768" ] || fail "not back over the screen: $rects"
-    sleep 0.5
-    shot after
-    [ "$(differing before after)" = 0 ] || fail "the picture differs after the display change"
+    same_as_before() { shot after && [ "$(differing before after)" = 0 ]; }
+    wait_for "$WAIT_SECONDS" same_as_before ||
+        fail "the picture differs after the display change: $(differing before after) pixels"
     expect_running "a display change"
     ;;
 no-display)
