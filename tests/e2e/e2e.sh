@@ -284,8 +284,9 @@ still)
     start_app
     wait_for_figure
     xdotool mousemove 512 384
-    sleep 0.2
-    shot a
+    # At rest once the move is handled (a busy machine may take a moment), and then it stays.
+    at_rest() { shot a && sleep 0.1 && shot b && [ "$(differing a b)" = 0 ]; }
+    wait_for "$WAIT_SECONDS" at_rest || fail "the figure did not stop with the pointer at the centre"
     sleep 0.3
     shot b
     [ "$(differing a b)" = 0 ] || fail "the figure moved with the pointer at the centre"
@@ -296,20 +297,23 @@ perspective)
     start_app
     wait_for_figure
     # Press on the centre row (parallel), then drag with the left button held: the spin stays
-    # stopped, so only the perspective differs between the pictures.
+    # stopped, so only the perspective differs between the pictures. Each is taken once it has
+    # changed from the one before and holds still: the program shows a move on its next tick,
+    # which a busy machine may delay.
+    holds_still() { shot "$1" && sleep 0.1 && shot "$1-again" && [ "$(differing "$1" "$1-again")" = 0 ]; }
+    settled_after() { shot "$1" && [ "$(differing "$2" "$1")" -gt 500 ] && holds_still "$1"; }
+    same_as() { shot "$1" && [ "$(differing "$2" "$1")" = 0 ]; }
     xdotool mousemove 512 384 mousedown 1
-    sleep 0.2; shot parallel
+    sleep 0.2
+    wait_for "$WAIT_SECONDS" holds_still parallel || fail "the picture did not come to rest"
     xdotool mousemove 512 0
-    sleep 0.2; shot reversed
+    wait_for "$WAIT_SECONDS" settled_after reversed parallel || fail "top row looks parallel"
     xdotool mousemove 512 767
-    sleep 0.2; shot strong
+    wait_for "$WAIT_SECONDS" settled_after strong reversed || fail "top and bottom rows look alike"
     xdotool mousemove 512 384
-    sleep 0.2; shot parallel2
+    wait_for "$WAIT_SECONDS" same_as parallel2 parallel || fail "the same row gave different pictures"
     xdotool mouseup 1
-    [ "$(differing parallel parallel2)" = 0 ] || fail "the same row gave different pictures"
-    [ "$(differing parallel reversed)" -gt 500 ] || fail "top row looks parallel"
     [ "$(differing parallel strong)" -gt 500 ] || fail "bottom row looks parallel"
-    [ "$(differing reversed strong)" -gt 500 ] || fail "top and bottom rows look alike"
     # Parallel projection draws the figure smallest.
     area() { read -r w h _ < <(extent "$1" | tr 'x+' '  '); echo $((w * h)); }
     [ "$(area parallel)" -lt "$(area reversed)" ] && [ "$(area parallel)" -lt "$(area strong)" ] ||
