@@ -375,18 +375,24 @@ same-frames|same-frames-no-shm)
     start_x
     xdotool mousemove 512 384
     start_app
-    wait_for_figure
-    sleep 0.2
-    shot real
-    convert "$work/real.png" -depth 8 "rgb:$work/real.rgb"
-    matched=
     for before in 0 1 2 3 4 5 6 7 8; do
         printf 'screen 1024 768\ntick %s\nmove 512 384\ntick\npng %s\n' "$before" "$work/h$before.png" |
             "$replay" || fail "replay failed"
         convert "$work/h$before.png" -depth 8 "rgb:$work/h$before.rgb"
-        if cmp -s "$work/real.rgb" "$work/h$before.rgb"; then matched=$before; break; fi
     done
-    [ -n "$matched" ] || fail "the window matches no headless frame"
+    wait_for_figure
+    # Screenshots until one is exactly a headless frame: the first ones may still show the
+    # window being mapped, or a pose a busy machine has not yet replaced.
+    matched=
+    matches_headless() {
+        shot real
+        convert "$work/real.png" -depth 8 "rgb:$work/real.rgb"
+        for before in 0 1 2 3 4 5 6 7 8; do
+            if cmp -s "$work/real.rgb" "$work/h$before.rgb"; then matched=$before; return 0; fi
+        done
+        return 1
+    }
+    wait_for "$WAIT_SECONDS" matches_headless || fail "the window matches no headless frame"
     ;;
 no-display)
     set +e
@@ -490,8 +496,8 @@ resolution)
     start_app
     wait_for_figure
     xdotool mousemove 512 384
-    sleep 0.3
-    shot before
+    at_rest() { shot before && sleep 0.1 && shot before-again && [ "$(differing before before-again)" = 0 ]; }
+    wait_for "$WAIT_SECONDS" at_rest || fail "the figure did not stop with the pointer at the centre"
     read -r w h x y < <(extent before | tr 'x+' '  ')
     for size in 1280x1024 800x600; do
         xrandr -s "$size" >/dev/null 2>&1 || fail "xrandr could not switch to $size"
@@ -502,13 +508,15 @@ resolution)
         }
         wait_until covers ||
             fail "the window does not cover $size: $(xdotool getwindowgeometry "$window")"
-        sleep 0.3
-        shot "after$size"
-        [ "$(identify -format '%wx%h' "$work/after$size.png")" = "$size" ] || fail "screen not $size"
         sw=${size%x*}
         sh=${size#*x}
         dx=$((sw / 2 - 512))
         dy=$((sh / 2 - 384))
+        # The program draws at the new size on its next tick, which a busy machine may delay; if
+        # it never does, the checks below say what the screen shows instead.
+        moved() { shot "after$size" && [ "$(extent "after$size")" = "${w}x${h}+$((x + dx))+$((y + dy))" ]; }
+        wait_for "$WAIT_SECONDS" moved || true
+        [ "$(identify -format '%wx%h' "$work/after$size.png")" = "$size" ] || fail "screen not $size"
         [ "$(extent "after$size")" = "${w}x${h}+$((x + dx))+$((y + dy))" ] ||
             fail "at $size the figure is $(extent "after$size"), not ${w}x${h}+$((x + dx))+$((y + dy))"
         convert "$work/before.png" -crop "${w}x${h}+${x}+${y}" +repage "$work/pose-a.png"
