@@ -285,8 +285,7 @@ still)
     wait_for_figure
     xdotool mousemove 512 384
     # At rest once the move is handled (a busy machine may take a moment), and then it stays.
-    at_rest() { shot a && sleep 0.1 && shot b && [ "$(differing a b)" = 0 ]; }
-    wait_for "$WAIT_SECONDS" at_rest || fail "the figure did not stop with the pointer at the centre"
+    wait_for "$WAIT_SECONDS" holds_still a || fail "the figure did not stop with the pointer at the centre"
     sleep 0.3
     shot b
     [ "$(differing a b)" = 0 ] || fail "the figure moved with the pointer at the centre"
@@ -300,7 +299,6 @@ perspective)
     # stopped, so only the perspective differs between the pictures. Each is taken once it has
     # changed from the one before and holds still: the program shows a move on its next tick,
     # which a busy machine may delay.
-    holds_still() { shot "$1" && sleep 0.1 && shot "$1-again" && [ "$(differing "$1" "$1-again")" = 0 ]; }
     settled_after() { shot "$1" && [ "$(differing "$2" "$1")" -gt 500 ] && holds_still "$1"; }
     same_as() { shot "$1" && [ "$(differing "$2" "$1")" = 0 ]; }
     xdotool mousemove 512 384 mousedown 1
@@ -496,8 +494,7 @@ resolution)
     start_app
     wait_for_figure
     xdotool mousemove 512 384
-    at_rest() { shot before && sleep 0.1 && shot before-again && [ "$(differing before before-again)" = 0 ]; }
-    wait_for "$WAIT_SECONDS" at_rest || fail "the figure did not stop with the pointer at the centre"
+    wait_for "$WAIT_SECONDS" holds_still before || fail "the figure did not stop with the pointer at the centre"
     read -r w h x y < <(extent before | tr 'x+' '  ')
     for size in 1280x1024 800x600; do
         xrandr -s "$size" >/dev/null 2>&1 || fail "xrandr could not switch to $size"

@@ -27,6 +27,8 @@ moving() {
     [ "$(differing a b)" -gt 100 ]
 }
 expect_moving() { wait_for "$WAIT_SECONDS" moving || fail "the figure did not move in $WAIT_SECONDS s"; }
+# Screenshot NAME, and another a moment later (NAME-again), are the same picture.
+holds_still() { shot "$1" && sleep 0.1 && shot "$1-again" && [ "$(differing "$1" "$1-again")" = 0 ]; }
 
 # The first frame on a 1024x768 screen: faces and outlines drawn, and the figure near the
 # centre (everything lit inside the middle of the screen).
