@@ -84,10 +84,23 @@ test('full screen: F and the button enter it and leave it, and the screen follow
   if (!(await page.evaluate(() => document.fullscreenEnabled)))
     return t.skip(`not in ${h.Engine}: the page is not allowed full screen here`);
   const full = () => page.evaluate(() => !!document.fullscreenElement);
-  // The program's screen is the viewport in device pixels, whatever full screen made of it.
+  // The program's screen is the viewport in device pixels, whatever full screen made of it. The
+  // viewport may change again after fullscreenchange (MiniBrowser without a window manager hides
+  // its toolbar a moment later): both are read together, until they agree.
   const follows = async (what) => {
-    const want = await page.evaluate(() => [Math.round(innerWidth * devicePixelRatio), Math.round(innerHeight * devicePixelRatio)]);
-    await h.until(page, (s) => s.width === want[0] && s.height === want[1], `a ${want.join('x')} screen ${what}`);
+    const end = Date.now() + 15000;
+    for (;;) {
+      const seen = await page.evaluate(() => ({
+        viewport: [Math.round(innerWidth * devicePixelRatio), Math.round(innerHeight * devicePixelRatio)],
+        screen: [window.tessarine.state().width, window.tessarine.state().height],
+      }));
+      if (seen.viewport[0] === seen.screen[0] && seen.viewport[1] === seen.screen[1])
+        break;
+      if (Date.now() > end)
+        throw new Error(`timed out waiting for the screen to be the viewport ${what}: ` +
+          `the viewport is ${seen.viewport.join('x')}, the screen ${seen.screen.join('x')}`);
+      await h.sleep(20);
+    }
     await h.presented(page, (await h.state(page)).presentedTicks + 3);
   };
   await page.keyboard.press('f');
