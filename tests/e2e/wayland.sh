@@ -96,11 +96,15 @@ start_pointer() {
     exec 7>"$work/pointer.in"
     wait_until grep -q ready "$work/pointer.out" || fail "no virtual pointer: $(cat "$work/pointer.out")"
 }
+# The count of answers is read on every poll (a function, not an argument expanded once when the
+# wait starts, which would judge only whether the helper had answered before the first poll).
+pointer_answers() { grep -c ok "$work/pointer.out"; }
+more_answers_than() { [ "$(pointer_answers)" -gt "$1" ]; }
 pointer_do() {
     local before
-    before=$(grep -c ok "$work/pointer.out")
+    before=$(pointer_answers)
     echo "$*" >&7
-    wait_until test "$(grep -c ok "$work/pointer.out")" -gt "$before" ||
+    wait_until more_answers_than "$before" ||
         fail "the pointer did not carry out '$*': $(cat "$work/pointer.out")"
 }
 
