@@ -539,14 +539,16 @@ saver-preview|saver-preview-host-killed)
     shot before
     "$wine64" "$program" /p "$host_hwnd" >"$work/out.log" 2>"$work/err.log" &
     app_pid=$!
+    # The child is made like any window: created, then shown, so it may first be seen hidden.
     children=
     preview_child() {
         children=$(host_children)
-        [ -n "$children" ] && return 0
+        echo "$children" | awk '$7 == "cv" { shown = 1 } END { exit !shown }' && return 0
         kill -0 "$app_pid" 2>/dev/null || fail "the saver ended: $(cat "$work/err.log")"
         return 1
     }
-    wait_for "$WAIT_SECONDS" preview_child || fail "no preview child window in $WAIT_SECONDS s"
+    wait_for "$WAIT_SECONDS" preview_child ||
+        fail "no visible preview child window in $WAIT_SECONDS s; the host's children: ${children:-none}"
     read -r _ pid left top right bottom flags caption <<<"$children"
     [ "$(echo "$children" | wc -l)" = 1 ] || fail "more than one child: $children"
     [ "$left $top $right $bottom" = "$host_rect" ] ||
