@@ -40,8 +40,12 @@ start_x() {
     local screen=${1:-1024x768x24}
     shift || true
     # -displayfd lets the server pick a free display, so parallel runs do not collide.
+    # -noreset, as a desktop's server: one that resets whenever its last client leaves refuses
+    # the connections that arrive during the reset, so a program started just as a short-lived
+    # client (xdotool, xrandr, the previous program) leaves would be told there is no display.
+    # It would also repaint the root, and forget monitors declared by xrandr.
     # shellcheck disable=SC2086 # XVFB_EXTRA holds separate arguments
-    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp "$@" ${XVFB_EXTRA:-} 3>"$work/display" 2>"$work/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset "$@" ${XVFB_EXTRA:-} 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     use_new_display "$work/display" "$work/xvfb.log" Xvfb
 }
@@ -50,7 +54,7 @@ start_x() {
 # largest size it can switch to), starting at the given size. DISPLAY becomes Xephyr's.
 start_xephyr() {
     start_x 1600x1200x24
-    Xephyr -displayfd 3 -screen "$1" -nolisten tcp 3>"$work/nested" 2>"$work/xephyr.log" &
+    Xephyr -displayfd 3 -screen "$1" -nolisten tcp -noreset 3>"$work/nested" 2>"$work/xephyr.log" &
     xephyr_pid=$!
     use_new_display "$work/nested" "$work/xephyr.log" Xephyr
 }
@@ -650,9 +654,10 @@ root-resolution)
     ;;
 root-cleared)
     # When drawing on the root ends (SIGTERM, SIGINT), the root shows its background again.
-    # -noreset: a desktop's server lives on when the program's connection closes; one that
-    # resets when its last client leaves would repaint the root whatever the program did.
-    start_x 1024x768x24 -wr -noreset
+    # The server does not reset (start_x), as a desktop's lives on when the program's connection
+    # closes; one that reset when its last client left would repaint the root whatever the
+    # program did.
+    start_x 1024x768x24 -wr
     shot background
     for sig in TERM INT; do
         launch --root
@@ -751,16 +756,16 @@ monitors-xinerama)
     # each other): the first head is the primary.
     start_x 3300x1200x24
     Xephyr -displayfd 3 +xinerama -extension RANDR -screen 1280x1024 -screen 1920x1080 \
-        -nolisten tcp 3>"$work/nested" 2>"$work/xephyr.log" &
+        -nolisten tcp -noreset 3>"$work/nested" 2>"$work/xephyr.log" &
     xephyr_pid=$!
     use_new_display "$work/nested" "$work/xephyr.log" Xephyr
     check_two_monitors 1280x1024+0+0 1920x1080+1280+0
     ;;
 monitors-setmonitor)
     # One screen split into two monitors as `xrandr --setmonitor` declares them, the right one
-    # primary: SDL knows only the one screen. (-noreset: Xvfb would forget them when xrandr, its
-    # only client, leaves.)
-    start_x 3200x1080x24 -noreset
+    # primary: SDL knows only the one screen. (The server does not reset (start_x): Xvfb would
+    # forget them when xrandr, its only client, leaves.)
+    start_x 3200x1080x24
     xrandr --setmonitor left 1280/339x1024/271+0+0 screen >/dev/null &&
         xrandr --setmonitor '*right' 1920/508x1080/286+1280+0 none >/dev/null ||
         fail "could not declare the monitors"

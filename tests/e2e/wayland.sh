@@ -374,7 +374,9 @@ host-choice)
     # with --x11 or TESSARINE_HOST=x11; --background on X11 alone is refused on one line.
     command -v Xvfb >/dev/null && command -v xdotool >/dev/null || fail "needs Xvfb and xdotool"
     start_sway
-    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -ac 3>"$work/display" 2>"$work/xvfb.log" &
+    # -noreset: a server that resets whenever its last client (here each poll's xdotool) leaves
+    # refuses the connections that arrive during the reset, the program's among them.
+    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -ac -noreset 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     wait_until test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
     x_display=":$(head -n1 "$work/display")"

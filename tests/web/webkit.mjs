@@ -21,9 +21,12 @@ const freePort = () => new Promise((resolve, reject) => {
 });
 
 // Starts Xvfb on a display it picks itself (-displayfd) and resolves to { display, process }.
+// -noreset: a server that resets whenever its last client leaves (one browser window closing
+// before the next opens) refuses the connections that arrive during the reset.
 function startXvfb() {
   return new Promise((resolve, reject) => {
-    const x = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1200x24', '-nolisten', 'tcp'],
+    const x = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1200x24', '-nolisten', 'tcp',
+      '-noreset'],
       { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
     let out = '', err = '';
     x.stderr.on('data', (d) => { err += d; });

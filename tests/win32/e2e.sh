@@ -283,11 +283,12 @@ monitor1=1280x1024+0+0
 monitor2=1920x1080+1280+0
 start_two_monitors() {
     own_copy_of_prefix
-    Xvfb -displayfd 3 -screen 0 3300x1200x24 -nolisten tcp 3>"$work/outer" 2>"$work/xvfb.log" &
+    # Neither server resets when its last client leaves (it would refuse connections meanwhile).
+    Xvfb -displayfd 3 -screen 0 3300x1200x24 -nolisten tcp -noreset 3>"$work/outer" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     wait_for "$WAIT_SECONDS" test -s "$work/outer" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
     DISPLAY=":$(head -n1 "$work/outer")" Xephyr -displayfd 3 +xinerama -extension RANDR \
-        -screen 1280x1024 -screen 1920x1080 -nolisten tcp 3>"$work/nested" 2>"$work/xephyr.log" &
+        -screen 1280x1024 -screen 1920x1080 -nolisten tcp -noreset 3>"$work/nested" 2>"$work/xephyr.log" &
     xephyr_pid=$!
     wait_for "$WAIT_SECONDS" test -s "$work/nested" || fail "Xephyr did not start: $(cat "$work/xephyr.log")"
     export DISPLAY=":$(head -n1 "$work/nested")"

@@ -34,8 +34,9 @@ setup)
         { cat "$dir/wineboot.log" >&2; rm -rf "$dir"; exit 1; }
     "$wineserver" -w
     # Detached from the test's output, so the test ends while the server runs on. -displayfd
-    # lets the server pick a free display, so parallel runs do not collide.
-    setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" \
+    # lets the server pick a free display, so parallel runs do not collide. -noreset: a server
+    # that resets whenever its last client leaves refuses the connections that arrive meanwhile.
+    setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$dir/display" \
         </dev/null >"$dir/xvfb.log" 2>&1 &
     echo $! >"$dir/xvfb.pid"
     wait_for "$WAIT_SECONDS" test -s "$dir/display" || {
