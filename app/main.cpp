@@ -5,6 +5,9 @@
 
 #include "app/Options.h"
 #include "app/Run.h"
+#ifdef __EMSCRIPTEN__
+#include "app/AddressSettings.h"
+#endif
 #ifdef TESSARINE_WAYLAND
 #include <cstring>
 
@@ -64,6 +67,10 @@ int main(int argc, char** argv)
         ReportError(e.what());
         return 2;
     }
+#ifdef __EMSCRIPTEN__
+    // The page's settings come from its address, handed over before main.
+    options.Saver = AddressSettings();
+#endif
     // The window the arguments named is not there: a usage error, said on one line.
     return RunProgram(*host, options.Host, options.Saver,
                       [](const EArgumentException& e) { ReportError(e.what()); });

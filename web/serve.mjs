@@ -17,6 +17,8 @@ const Types = {
   '.png': 'image/png',
   '.css': 'text/css; charset=utf-8',
   '.json': 'application/json',
+  '.svg': 'image/svg+xml',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // The headers a file of the page is sent with.
