@@ -152,7 +152,7 @@ export async function open(session, { width = 1024, height = 768, ratio = 1, bef
   if (media)
     await page.emulateMediaFeatures(media);
   session.scripts.push(before ? [before].flat() : []);
-  await page.goto(`${session.url}${at}?before=${session.scripts.length - 1}`, Engine === 'webkit' ? undefined : { waitUntil: 'load' });
+  await page.goto(`${session.url}${at}${at.includes('?') ? '&' : '?'}before=${session.scripts.length - 1}`, Engine === 'webkit' ? undefined : { waitUntil: 'load' });
   return page;
 }
 
