@@ -8,12 +8,15 @@ import { test } from 'node:test';
 import { headers } from '../../web/serve.mjs';
 import * as h from './harness.mjs';
 
-// The page with a stall bound of two seconds, so a test can pass it.
+// The page with a stall bound of two seconds and a start bound of three, so a test can pass them.
 const StallSeconds = 2;
+const StartSeconds = 3;
 const shortStall = (folder) => h.edit(folder, 'index.html', (b) => {
   const text = b.toString();
   assert.match(text, /var StallSeconds = 30;/);
-  return text.replace('var StallSeconds = 30;', `var StallSeconds = ${StallSeconds};`);
+  assert.match(text, /var StartSeconds = 60;/);
+  return text.replace('var StallSeconds = 30;', `var StallSeconds = ${StallSeconds};`)
+    .replace('var StartSeconds = 60;', `var StartSeconds = ${StartSeconds};`);
 });
 
 // Sends the file in pieces, one each `every` ms, with its whole length up front; pause(sent)
@@ -109,6 +112,28 @@ test('a download that stalls is said to have stalled; when the bytes come again 
     assert.equal(await page.evaluate(() => document.getElementById('controls').hidden), false);
     assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('screen')).visibility), 'visible');
     await h.presented(page, end.presentedTicks + 5);
+    assert.deepEqual(await h.errors(page), []);
+    await page.close();
+  });
+});
+
+test('a program downloaded but slow to start is said to be slow, not failed; when it starts the notice goes', async () => {
+  // The browser takes five seconds to prepare the program, as a busy or short-of-memory one may.
+  function slowCompile() {
+    const real = WebAssembly.instantiate;
+    WebAssembly.instantiate = (...args) => new Promise((resolve) => setTimeout(resolve, 5000)).then(() => real(...args));
+  }
+  await h.withFolder(shortStall, {}, async (own) => {
+    const page = await h.open(own, { width: 800, height: 600, before: slowCompile });
+    const before = await follow(page, (s) => s.status === 'slow');
+    const s = before.at(-1);
+    assert.ok(before.every((b) => b.status === 'loading' || b.status === 'slow'));
+    assert.equal(s.loaded, s.total);
+    assert.deepEqual(s.notices, ['waiting']);
+    assert.match(s.error, new RegExp(`downloaded but has not started after ${StartSeconds} seconds.*goes on waiting`, 'i'));
+    const after = await follow(page, (s) => s.status === 'running' && s.presentedTicks >= 3);
+    assert.deepEqual(after.at(-1).notices, []);
+    assert.equal(await page.evaluate(() => document.getElementById('controls').hidden), false);
     assert.deepEqual(await h.errors(page), []);
     await page.close();
   });
