@@ -8,28 +8,29 @@
 
 namespace {
 
-TSaverSettings& Kept()
+TSettings& Kept()
 {
-    static TSaverSettings* s = new TSaverSettings;
+    static TSettings* s = new TSettings;
     return *s;
 }
 
 }  // namespace
 
-const TSaverSettings& AddressSettings() { return Kept(); }
+const TSettings& AddressSettings() { return Kept(); }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* WebSetting(const char* name, const char* value)
 {
     // The last answer, kept for the page to read.
     static std::string error;
     const std::string n = name ? name : "", v = value ? value : "";
+    const TSettingRow* row = FindSetting(n);
+    if (!row || !row->Apply)
+        return "";
     try {
-        if (n != "speed")
-            throw EArgumentException("the page has no setting " + n);
-        Kept().Speed = ParseSaverSpeed(v);
+        row->Set(Kept(), ParseSettingValue(*row, v));
         return nullptr;
     } catch (const EArgumentException& e) {
-        error = n + "=" + v + " (" + e.what() + ")";
+        error = e.what();
         return error.c_str();
     }
 }

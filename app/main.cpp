@@ -69,7 +69,7 @@ int main(int argc, char** argv)
     }
 #ifdef __EMSCRIPTEN__
     // The page's settings come from its address, handed over before main.
-    options.Saver = AddressSettings();
+    options.Settings = AddressSettings();
 #endif
     // The window the arguments named is not there: a usage error, said on one line.
     return RunProgram(*host, options.Host, options.Settings,

@@ -55,11 +55,11 @@ test('?paused starts still on the first frame, with a Start control; ?controls=0
 
 // Each bad value, and the words that name it.
 const Bad = [
-  { at: '?speed=0', words: /speed=0 .*whole number from 1 to 100/ },
-  { at: '?speed=fast', words: /speed=fast .*whole number from 1 to 100/ },
-  { at: '?speed=', words: /speed= .*whole number from 1 to 100/ },
-  { at: '?paused=maybe', words: /paused=maybe .*paused=1 or paused=0/ },
-  { at: '?controls=none&speed=101', words: /controls=none .*controls=1 or controls=0.*speed=101|speed=101.*controls=none/ },
+  { at: '?speed=0', words: /the speed must be a whole number from 1 to 100, not '0'/ },
+  { at: '?speed=fast', words: /the speed must be a whole number from 1 to 100, not 'fast'/ },
+  { at: '?speed=', words: /the speed must be a whole number from 1 to 100, not ''/ },
+  { at: '?paused=maybe', words: /paused is paused=1 or paused=0, not "maybe"/ },
+  { at: '?controls=none&speed=101', words: /controls is controls=1 or controls=0, not "none"; the speed must be a whole number from 1 to 100, not '101'/ },
 ];
 
 for (const bad of Bad) {
