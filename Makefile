@@ -151,7 +151,7 @@ $(WEBBUILD)/Makefile: CMakeLists.txt | bootstrap-web
 
 web: bootstrap-web $(WEBBUILD)/Makefile
 	cmake --build $(WEBBUILD) -j $(JOBS) --target page
-	@echo "The page is in $(WEBPAGE)/ (tessarine.js, tessarine.wasm, index.html): make serve"
+	@echo "The page is in $(WEBPAGE)/ (index.html, tessarine.js, tessarine.wasm, sw.js, manifest.webmanifest, icon.svg): make serve"
 
 serve: web
 	node web/serve.mjs $(WEBPAGE) $(PORT)
