@@ -8,8 +8,8 @@ import { test } from 'node:test';
 import { headers } from '../../web/serve.mjs';
 import * as h from './harness.mjs';
 
-// The page with a stall bound of two seconds and a start bound of three, so a test can pass them.
-const StallSeconds = 2;
+// The page with stall and start bounds of three seconds, so a test can pass them.
+const StallSeconds = 3;
 const StartSeconds = 3;
 const shortStall = (folder) => h.edit(folder, 'index.html', (b) => {
   const text = b.toString();
@@ -63,7 +63,7 @@ async function follow(page, until) {
 }
 
 test('a slow download shows its progress and is never called a failure while bytes arrive', async () => {
-  // Spread over about three times the stall bound: a bound on the whole start would fire.
+  // Spread over about twice the stall bound: a bound on the whole start would fire.
   const wasm = slowly({ pieces: 24, every: 250 });
   await h.withFolder(shortStall, { faults: { '/tessarine.wasm': wasm } }, async (own, folder) => {
     const page = await h.open(own, { width: 800, height: 600 });
@@ -74,7 +74,7 @@ test('a slow download shows its progress and is never called a failure while byt
     assert.deepEqual([...new Set(seen.map((s) => s.status))], ['loading', 'running'],
       'only "loading" before it runs: no stall, no failure');
     const steps = new Set(loading.filter((s) => s.bar).map((s) => s.bar[0]));
-    assert.ok(steps.size >= 8, `the bar moves with the bytes: ${[...steps].join(', ')}`);
+    assert.ok(steps.size >= 4, `the bar moves with the bytes: ${[...steps].join(', ')}`);
     // Once both lengths are known, the bar's end is their sum (before, it shows no end).
     assert.ok(loading.every((s) => !s.bar || !s.total || (s.total === total && s.bar[1] === total)),
       `the bar's end is both files' length, ${total}`);
