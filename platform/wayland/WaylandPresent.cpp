@@ -1,11 +1,51 @@
-// Presenting for the Wayland host: the plan's rectangles to every configured surface, at its
-// buffer scale; the first surface of the form's size lends its buffers to the window's pixels,
-// the others get copies of the part around the middle.
+// Presenting for the Wayland host: the plan's rectangles to every configured surface that is
+// seen, at its buffer scale, paced by frame callbacks; the first surface of the form's size lends
+// its buffers to the window's pixels, the others get copies of the part around the middle.
 #include "platform/wayland/WaylandSurface.h"
 
 namespace WaylandSurfaces {
 
-void Present(TPixelBuffer& pixels, const TPresentPlan& plan)
+namespace {
+
+void FrameDone(void* data, wl_callback* callback, uint32_t)
+{
+    auto* s = static_cast<TSurface*>(data);
+    wl_callback_destroy(callback);
+    if (s->Frame == callback)
+        s->Frame = nullptr;
+}
+
+const wl_callback_listener FrameListener = {FrameDone};
+
+bool Unseen(const TSurface& s, uint64_t nowMs)
+{
+    return s.Frame && nowMs - s.FrameAsked >= UnseenAfterMs;
+}
+
+}  // namespace
+
+bool FrameDue()
+{
+    for (auto& s : S().Surfaces)
+        if (s->Configured && !s->Frame)
+            return true;
+    return false;
+}
+
+bool Seen(uint64_t nowMs)
+{
+    bool any = false;
+    for (auto& s : S().Surfaces) {
+        if (!s->Configured)
+            continue;
+        any = true;
+        if (!Unseen(*s, nowMs))
+            return true;
+    }
+    return !any;
+}
+
+void Present(TPixelBuffer& pixels, const TPresentPlan& plan, uint64_t nowMs)
 {
     bool full = false;
     for (auto& s : S().Surfaces) {
@@ -20,6 +60,16 @@ void Present(TPixelBuffer& pixels, const TPresentPlan& plan)
     for (auto& s : S().Surfaces) {
         if (!s->Configured)
             continue;
+        // An output nobody sees gets nothing until its callback comes, then everything.
+        if (Unseen(*s, nowMs)) {
+            s->Full = true;
+            continue;
+        }
+        if (!s->Frame) {
+            s->Frame = wl_surface_frame(s->Surface);
+            s->FrameAsked = nowMs;
+            wl_callback_add_listener(s->Frame, &FrameListener, s.get());
+        }
         const TPoint size = DeviceSize(*s);
         // Whole scales only, and only for buffers they divide (anything else is an error).
         const int scale = size.X % s->Scale == 0 && size.Y % s->Scale == 0 ? s->Scale : 1;
