@@ -204,6 +204,18 @@ start_still() {
     fail "the figure does not stand still with the pointer on the centre"
 }
 
+# Whether the program sleeps: its context switches stand still over half a second (a program
+# that ticks 100 times a second makes dozens in that time). Nothing but a wait for it: a program
+# that never sleeps fails the wait.
+switches() { awk '/ctxt_switches/ { n += $2 } END { print n }' "/proc/$app_pid/status"; }
+asleep() {
+    local before
+    before=$(switches)
+    sleep 0.5
+    [ "$(switches)" = "$before" ]
+}
+awake() { ! asleep; }
+
 case "$case_name" in
 fullscreen)
     # The window covers the output, full screen, keeps it awake, and shows the figure centred.
@@ -261,6 +273,25 @@ steering)
     [ "$(differing parallel reversed)" -gt 500 ] || fail "the top row looks parallel"
     [ "$(differing parallel strong)" -gt 500 ] || fail "the bottom row looks parallel"
     [ "$(differing reversed strong)" -gt 500 ] || fail "the top and bottom rows look alike"
+    ;;
+unseen)
+    # Nothing seen, nothing drawn: on a hidden workspace no frame callback comes, and the program
+    # sleeps until its workspace is shown again; SIGTERM still ends it while it sleeps. (A
+    # headless sway 1.7 keeps its output on through `dpms off`: that case cannot be shown here.)
+    start_sway
+    launch
+    wait_for_figure
+    awake || fail "the program sleeps while it is seen"
+    "${as_user[@]}" swaymsg workspace 2 >/dev/null || fail "swaymsg workspace 2"
+    wait_until asleep || fail "the program does not sleep on a hidden workspace"
+    "${as_user[@]}" swaymsg workspace 1 >/dev/null || fail "swaymsg workspace 1"
+    wait_until awake || fail "the program does not wake on its workspace"
+    expect_moving -o HEADLESS-1
+    "${as_user[@]}" swaymsg workspace 2 >/dev/null || fail "swaymsg workspace 2"
+    wait_until asleep || fail "the program does not sleep on a hidden workspace again"
+    kill -TERM "$app_pid"
+    wait_exit
+    [ "$code" = 0 ] || fail "SIGTERM while unseen: exit $code"
     ;;
 esc)
     # Other keys leave it running; Esc ends it with 0.
