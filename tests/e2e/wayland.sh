@@ -40,6 +40,9 @@ fail() {
     exit 1
 }
 
+# The waits for a program that sleeps (asleep, awake); the rest is this script's own.
+. "$(dirname "$0")/../support/waits.sh"
+
 for tool in sway grim wtype swaymsg convert compare weston; do
     command -v "$tool" >/dev/null || fail "needs $tool (scripts/bootstrap.sh test)"
 done
@@ -203,18 +206,6 @@ start_still() {
     done
     fail "the figure does not stand still with the pointer on the centre"
 }
-
-# Whether the program sleeps: its context switches stand still over half a second (a program
-# that ticks 100 times a second makes dozens in that time). Nothing but a wait for it: a program
-# that never sleeps fails the wait.
-switches() { awk '/ctxt_switches/ { n += $2 } END { print n }' "/proc/$app_pid/status"; }
-asleep() {
-    local before
-    before=$(switches)
-    sleep 0.5
-    [ "$(switches)" = "$before" ]
-}
-awake() { ! asleep; }
 
 case "$case_name" in
 fullscreen)
