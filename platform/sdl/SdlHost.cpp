@@ -222,5 +222,6 @@ bool Seen() { return X11Seen::Seen(SDL_GetTicks64()); }
 }  // namespace SdlHost
 
 const TBackend SdlBackend = TESSARINE_HOST_TABLE(
-    "sdl", (THostFeatures{.DrawsInRootWindow = true, .ForeignOwnerGrabsInput = true}), true,
+    "sdl", (THostFeatures{.OwnWindow = true, .ForeignWindow = true, .DrawsInRootWindow = true,
+                   .ForeignOwnerGrabsInput = true, .MessageBoxes = true}), true,
     SdlHost);

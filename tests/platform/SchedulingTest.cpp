@@ -3,6 +3,7 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/Backend.h"
 #include "platform/Forms.h"
 #include "platform/headless/Headless.h"
 #include "platform/Keys.h"
@@ -18,6 +19,7 @@ protected:
     {
         Saved = Application;
         Application = &App;
+        App.SetBackend(HeadlessBackend);
     }
     void TearDown() override { Application = Saved; }
 
