@@ -60,6 +60,10 @@ void Present(TPixelBuffer& pixels, const TPresentPlan& plan, uint64_t nowMs)
     for (auto& s : S().Surfaces) {
         if (!s->Configured)
             continue;
+        const TPoint size = DeviceSize(*s);
+        // The window's pixels stay with the surface that lends them, seen or not.
+        const bool lends = !lent && size.X == pixels.Width() && size.Y == pixels.Height();
+        lent = lent || lends;
         // An output nobody sees gets nothing until its callback comes, then everything.
         if (Unseen(*s, nowMs)) {
             s->Full = true;
@@ -70,15 +74,13 @@ void Present(TPixelBuffer& pixels, const TPresentPlan& plan, uint64_t nowMs)
             s->FrameAsked = nowMs;
             wl_callback_add_listener(s->Frame, &FrameListener, s.get());
         }
-        const TPoint size = DeviceSize(*s);
         // Whole scales only, and only for buffers they divide (anything else is an error).
         const int scale = size.X % s->Scale == 0 && size.Y % s->Scale == 0 ? s->Scale : 1;
         if (scale != s->AppliedScale) {
             wl_surface_set_buffer_scale(s->Surface, scale);
             s->AppliedScale = scale;
         }
-        if (!lent && size.X == pixels.Width() && size.Y == pixels.Height()) {
-            lent = true;
+        if (lends) {
             if (!s->Buffers.Lends(pixels)) {
                 s->Buffers.Reset(size.X, size.Y);
                 s->Buffers.LendTo(pixels);
