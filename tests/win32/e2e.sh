@@ -762,12 +762,14 @@ same-frames)
     ;;
 unseen)
     # Nothing seen, nothing drawn: minimised, with the display turned off, with the session
-    # locked, the turning figure presents nothing; shown again, it presents on. A close still
-    # ends it while it is not seen. (Wine sends neither notification by itself: the display's
-    # state and the lock come from poke.exe as the system would send them.)
+    # locked, the turning figure presents nothing (the tests' build of the program says what it
+    # sent); shown again, it presents on. A close still ends it while it is not seen. (Wine
+    # sends neither notification by itself: the display's state and the lock come from poke.exe
+    # as the system would send them.)
     start_x
     xdotool mousemove 700 250
-    export TESSARINE_PRESENT_LOG=1
+    program=$(dirname "$program")/tessarine-probed.exe
+    [ -f "$program" ] || fail "$program is missing: run make windows"
     start_app
     presents() { grep -c '^present:' "$work/err.log"; }
     presenting() {
