@@ -160,10 +160,14 @@ tests/web/node_modules/.package-lock.json: tests/web/package.json tests/web/pack
 web-test-deps: bootstrap-web-test tests/web/node_modules/.package-lock.json
 
 # What the running program costs: CPU share of the program and of its X server (Xvfb) over
-# CPU_SECONDS at 1920x1080 and 3840x2160, the pointer off the centre. Not part of `make test`.
+# CPU_SECONDS at 1920x1080 and 3840x2160, the pointer off the centre, and again where nothing
+# of it can be seen (X11, Wayland, and the Windows build under wine when make windows made it).
+# Not part of `make test`.
 CPU_SECONDS ?= 10
 cpu: build
 	FLOOR=$(BUILD)/tools/tessarine-cpu-floor WL_POINTER=$(BUILD)/tests/wl-pointer \
+	    X_WINDOW=$(BUILD)/tests/x-window WINE_POKE=$(BUILD)/tests/win32/poke.exe \
+	    WINE_PROGRAM=$(WINBUILD)/tessarine.exe \
 	    scripts/cpu.sh $(BUILD)/app/tessarine $(CPU_SECONDS)
 
 install: build

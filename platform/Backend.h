@@ -53,6 +53,12 @@ struct TBackend {
     void (*DispatchEvents)(TApplication& app);
     // Sends what the form's presenter says changed in its window pixels (see TPresenter).
     void (*Present)(TForm& form);
+    // Whether any of the program's pixels can be seen now: a fact of the window system (the
+    // window mapped and not covered, its output powered on, the session on the screen, the page
+    // shown), asked once a turn after the events are dispatched. Nothing is ticked or presented
+    // while it says no (see TApplication::Turn), so a host that says no must wake its wait with
+    // an event when the pixels can be seen again.
+    bool (*Seen)();
     // True when TApplication::Run drives the loop (blocking in WaitForEvents between turns);
     // false when the host owns the loop and calls TApplication::Turn itself.
     bool RunsLoop;
@@ -69,7 +75,7 @@ struct TBackend {
     {                                                                                           \
         name, features, calls::Initialize, calls::Shutdown, calls::ScreenSize,                  \
             calls::CreateWindow, calls::ShowWindow, calls::DestroyWindow, calls::Milliseconds,  \
-            calls::DispatchEvents, calls::Present, runsLoop, calls::WaitForEvents,              \
+            calls::DispatchEvents, calls::Present, calls::Seen, runsLoop, calls::WaitForEvents, \
             calls::ShowMessage                                                                  \
     }
 

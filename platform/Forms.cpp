@@ -265,6 +265,20 @@ int TApplication::Turn()
     BackendValue->DispatchEvents(*this);
     if (Terminated())
         return -1;
+    // Nothing seen, nothing drawn: the timers wait where they stand (what falls due meanwhile
+    // fires once when seen again, counted from then on as any late pass is) and the host sleeps
+    // until its window system says something, input or the pixels shown again.
+    if (!BackendValue->Seen()) {
+        SeenValue = false;
+        return -1;
+    }
+    if (!SeenValue) {
+        SeenValue = true;
+        // What the window showed before may be gone (an output powered off, a covered window
+        // the window system does not keep).
+        if (MainFormValue)
+            MainFormValue->Presenter().SendEverything();
+    }
     const int wait = FireDueTimers(BackendValue->Milliseconds());
     if (MainFormValue && !Terminated())
         BackendValue->Present(*MainFormValue);
@@ -291,6 +305,19 @@ int TApplication::FireDueTimers(uint64_t now)
             t->Fire();
         }
         if (i >= TimerList.size() || TimerList[i] != t || !t->Enabled())
+            continue;
+        const uint64_t left = t->NextDue > now ? t->NextDue - now : 0;
+        const int ms = int(std::min<uint64_t>(left, uint64_t(INT32_MAX)));
+        wait = wait < 0 ? ms : std::min(wait, ms);
+    }
+    return wait;
+}
+
+int TApplication::NextTimerWait(uint64_t now) const
+{
+    int wait = -1;
+    for (const TTimer* t : TimerList) {
+        if (!t->Enabled())
             continue;
         const uint64_t left = t->NextDue > now ? t->NextDue - now : 0;
         const int ms = int(std::min<uint64_t>(left, uint64_t(INT32_MAX)));

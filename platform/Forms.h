@@ -188,7 +188,17 @@ public:
     // One turn of the message loop: dispatches the host's pending events, fires the timers that
     // are due and presents what changed in the main form's window. Returns how long the host
     // may wait for events before the next turn, in milliseconds (-1: until an event comes).
+    // While the host says none of the program's pixels can be seen, a turn only dispatches the
+    // events (input still reaches the form, a close still ends it): no timer fires, nothing is
+    // presented, and the host waits until an event comes. The first turn that is seen again
+    // presents everything and fires each timer that fell due meanwhile once, the next tick
+    // counting from then: one tick, no catching up.
     int Turn();
+    // Whether the last turn found the program's pixels seen (true before the first turn).
+    bool Seen() const { return SeenValue; }
+    // The milliseconds from now until the next enabled timer is due (0 when one is overdue),
+    // without firing any; -1 when no timer is enabled.
+    int NextTimerWait(uint64_t now) const;
     // Fires every enabled timer that is due at now (the host's millisecond clock) and returns
     // the milliseconds until the next one is due (-1: no timer is enabled).
     int FireDueTimers(uint64_t now);
@@ -225,6 +235,7 @@ private:
     bool TerminatedValue = false;
     bool RunningValue = false;
     bool Initialized = false;
+    bool SeenValue = true;
     const TBackend* BackendValue = nullptr;
     THostSettings HostSettingsValue;
     THostBehaviour HostBehaviourValue;

@@ -17,6 +17,16 @@
 # is also measured on its native Wayland host in a headless sway at 1920x1080 (pixman renderer,
 # run as nobody when run as root, as sway refuses root), program and compositor, the pointer off
 # the centre likewise: the Wayland figure to set beside the X11 one of the same run.
+#
+# Nothing seen, nothing drawn: in the same run, the program is measured again where none of its
+# pixels can be seen, in the same server right after the seen figure. On X11 (the first size):
+# unmapped (what a window manager does to an iconified window), covered by another window
+# (with X_WINDOW=PATH-TO-x-window, the tests' helper), marked _NET_WM_STATE_HIDDEN (how a
+# compositing manager says minimised) and the monitor powered off (`xset dpms force off`, where
+# the server has DPMS; Xvfb has not, which the report says). On Wayland: on a hidden workspace
+# and with `output * dpms off`. With WINE_PROGRAM=PATH-TO-tessarine.exe and WINE_POKE=PATH-TO-
+# poke.exe (the wine tests' helper) and wine installed, the Windows program under wine, seen,
+# minimised and after a display-off notification (wine sends none by itself; poke.exe does).
 set -euo pipefail
 
 program=$1
@@ -87,6 +97,40 @@ shares() {
         }'
 }
 
+# The program unseen in the server it was just measured in, seen, each way X11 has.
+measure_x11_unseen() {
+    local win helper
+    win=$(xdotool search --name '^Tessarine$' | head -n1)
+    xdotool windowunmap --sync "$win"
+    sleep 1
+    shares "  unmapped"
+    xdotool windowmap --sync "$win"
+    if [ -x "${X_WINDOW:-}" ]; then
+        "$X_WINDOW" "${size}+0+0" >"$work/helper.out" 2>&1 &
+        helper=$!
+        for _ in $(seq 100); do [ -s "$work/helper.out" ] && break; sleep 0.1; done
+        sleep 1
+        shares "  covered"
+        kill "$helper"; wait "$helper" 2>/dev/null || true
+    else
+        echo "  covered           not measured: set X_WINDOW to the tests' x-window helper"
+    fi
+    xprop -id "$win" -f _NET_WM_STATE 32a -set _NET_WM_STATE _NET_WM_STATE_HIDDEN
+    sleep 1
+    shares "  _NET_WM_STATE_HIDDEN"
+    xprop -id "$win" -f _NET_WM_STATE 32a -set _NET_WM_STATE _NET_WM_STATE_FULLSCREEN
+    if xset q 2>/dev/null | grep -q 'DPMS is'; then
+        xset dpms force off
+        sleep 1
+        shares "  DPMS off"
+        xset dpms force on
+    else
+        echo "  DPMS off          not measured: this X server has no DPMS extension"
+    fi
+    sleep 1
+    shares "  seen again"
+}
+
 measure() {
     local size=$1 w=${1%x*} h=${1#*x}
     start_xvfb "$size"
@@ -102,6 +146,7 @@ measure() {
     sleep 1
 
     shares "$size"
+    [ "$size" = "${sizes[0]}" ] && measure_x11_unseen
     stop_all
 
     if [ -n "${FLOOR:-}" ]; then
@@ -153,6 +198,24 @@ measure_wayland() {
     echo "move $((w * 11 / 16)) $((h / 3))" >&7
     sleep 1
     shares "${w}x${h} Wayland" "sway"
+    local ipc swaymsg
+    ipc=$(ls "$work/run" | grep '^sway-ipc' | head -n1)
+    swaymsg=("${as_user[@]}" SWAYSOCK="$work/run/$ipc" swaymsg)
+    "${swaymsg[@]}" workspace 2 >/dev/null
+    sleep 1
+    shares "  hidden workspace" "sway"
+    "${swaymsg[@]}" workspace 1 >/dev/null
+    "${swaymsg[@]}" output '*' dpms off >/dev/null
+    sleep 1
+    if "${swaymsg[@]}" -t get_outputs | grep -q '"dpms": false'; then
+        shares "  dpms off" "sway"
+    else
+        shares "  dpms off (ignored)" "sway"
+        echo "  (this sway keeps its headless output on through dpms off: no frame callback stops)"
+    fi
+    "${swaymsg[@]}" output '*' dpms on >/dev/null
+    sleep 1
+    shares "  seen again" "sway"
     # The pointer ends with its input.
     exec 7>&-
     wait "$pointer_pid" 2>/dev/null || true
@@ -161,4 +224,50 @@ measure_wayland() {
 }
 if [ -n "${WL_POINTER:-}" ] && command -v sway >/dev/null; then
     measure_wayland
+fi
+
+# The Windows program under wine, in the wine tests' own prefix and Xvfb (1024x768), its
+# wineserver beside it.
+measure_wine() {
+    local state=$work/wine.state dir poke_run
+    export TESSARINE_WINE_STATE=$state
+    bash "$(dirname "$0")/../tests/win32/prefix.sh" setup "$WINE_POKE" >"$work/prefix.log" 2>&1 ||
+        { echo "cpu: no wine prefix: $(tail -3 "$work/prefix.log")" >&2; return; }
+    dir=$(dirname "$(cat "$state")")
+    export WINEPREFIX=$dir/prefix WINEDEBUG=-all
+    DISPLAY=":$(head -n1 "$dir/display")"
+    export DISPLAY
+    xdotool mousemove 700 250
+    /usr/lib/wine/wine64 "$WINE_PROGRAM" >"$work/out.log" 2>"$work/err.log" &
+    app_pid=$!
+    for _ in $(seq 300); do
+        [ -n "$(xdotool search --name '^Tessarine$' 2>/dev/null)" ] && break
+        sleep 0.1
+    done
+    xdotool mousemove 720 260
+    sleep 1
+    # This prefix's wineserver: other wine programs on the machine have their own.
+    xvfb_pid=
+    for p in $(pgrep -f wineserver || true); do
+        tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && xvfb_pid=$p
+    done
+    [ -n "$xvfb_pid" ] || { echo "cpu: no wineserver for $WINEPREFIX" >&2; return; }
+    poke_run() { /usr/lib/wine/wine64 "$WINE_POKE" "$@" >/dev/null 2>&1; }
+    shares "1024x768 wine" "wineserver"
+    poke_run minimize
+    sleep 1
+    shares "  minimised" "wineserver"
+    poke_run restore
+    poke_run display-off
+    sleep 1
+    shares "  display off" "wineserver"
+    poke_run display-on
+    sleep 1
+    shares "  seen again" "wineserver"
+    kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null || true; app_pid=
+    xvfb_pid=
+    bash "$(dirname "$0")/../tests/win32/prefix.sh" cleanup >/dev/null 2>&1 || true
+}
+if [ -f "${WINE_PROGRAM:-}" ] && [ -f "${WINE_POKE:-}" ] && [ -x /usr/lib/wine/wine64 ]; then
+    measure_wine
 fi

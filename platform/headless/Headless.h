@@ -19,8 +19,18 @@ void SetScreenSize(int width, int height);
 void ScreenChanged();
 // One timer tick: the clock moves on to the moment the next enabled timer is due, and every
 // timer due then fires, in creation order (with one timer, or timers of one interval enabled
-// together, each fires once). Nothing happens while no timer is enabled.
+// together, each fires once). Nothing happens while no timer is enabled. While the window cannot
+// be seen the clock moves as far and nothing fires.
 void Tick();
+// Whether any of the window's pixels can be seen from now on (a covered window, an output
+// powered off, and back): the host's fact the portable loop acts on. A turn runs, as the window
+// system's news wakes a real host. Seen until said otherwise.
+void SetSeen(bool seen);
+// Time passes without a tick being due: the clock moves on by ms and a turn runs, as when a
+// real host's wait ends. Returns the turn's wait (-1: until an event).
+int Pass(uint64_t ms);
+// The headless clock, in milliseconds.
+uint64_t Clock();
 // An input, as a host delivers it to the main form.
 void Send(const TInputEvent& e);
 // The same for one kind each.

@@ -7,7 +7,9 @@
 // - key presses, mouse moves and presses, and close requests injected by the caller, each
 //   dispatched inside the application's exception guard, in the order given;
 // - presenting as every host does, with the rectangles kept for the caller instead of sent;
-// - shown messages recorded for the caller (and echoed on standard error unless turned off).
+// - shown messages recorded for the caller (and echoed on standard error unless turned off);
+// - whether the window can be seen, as the caller says, with a turn when it changes, as the
+//   window system's news wakes a real host; and time passing without a tick due.
 // Run shows the main form and returns at once: the caller drives the loop.
 #include "platform/Backend.h"
 #include "platform/Forms.h"
@@ -20,6 +22,7 @@ struct THeadlessState {
     int Height = 768;
     uint64_t Clock = 0;
     bool Echo = true;
+    bool Seen = true;
     std::vector<std::string> Messages;
     TPresentPlan LastPresent;
 };
@@ -54,6 +57,7 @@ void Present(TForm& form)
 {
     State().LastPresent = form.TakePresentPlan(ScreenSize());
 }
+bool Seen() { return State().Seen; }
 void WaitForEvents(int) {}
 
 void ShowMessage(const std::string& text)
@@ -87,13 +91,28 @@ void Tick()
 {
     if (!Target())
         return;
-    // Nothing is due before the clock moves; the scheduler says how far the next timer is.
-    const int wait = Application->FireDueTimers(State().Clock);
-    if (wait < 0 || !Target())
+    // The scheduler says how far the next timer is (0 when one is overdue, after a time unseen).
+    const int wait = Application->NextTimerWait(State().Clock);
+    if (wait < 0)
         return;
     State().Clock += uint64_t(wait);
     Application->Turn();
 }
+
+void SetSeen(bool seen)
+{
+    State().Seen = seen;
+    if (Target())
+        Application->Turn();
+}
+
+int Pass(uint64_t ms)
+{
+    State().Clock += ms;
+    return Target() ? Application->Turn() : -1;
+}
+
+uint64_t Clock() { return State().Clock; }
 
 void Send(const TInputEvent& e)
 {

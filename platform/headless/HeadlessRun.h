@@ -16,6 +16,8 @@ public:
         Saved = Application;
         Application = &App;
         App.SetBackend(HeadlessBackend);
+        // Each program starts seen, whatever the last one was left at.
+        Headless::SetSeen(true);
         try {
             App.Initialize();
             App.CreateForm(ref);

@@ -4,6 +4,7 @@
 
 #include "platform/sdl/SdlHost.h"
 #include "platform/sdl/SdlX11.h"
+#include "platform/sdl/X11Seen.h"
 
 namespace SdlHost {
 
@@ -15,9 +16,13 @@ void WaitForEvents(int ms)
     // a dozen system calls a turn and most of what an idle turn costs. What arrives is read by
     // the next turn's SDL_PollEvent; a signal ends the poll early, as it ends SDL's.
     Sdl.DisplayQuiet = Sdl.OwnQuiet = false;
-    if (ms >= 0 && SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
         return;
-    if (ms >= 0) {
+    // Without a timer to wait for (nothing seen), on X11 the wait ends only for news on either
+    // connection, a signal, or, with the monitor off, to ask for its power again.
+    if (ms < 0)
+        ms = X11Seen::RecheckMs();
+    {
         const SdlX11::TWaitResult r = SdlX11::WaitForInput(ms);
         if (r.Waited) {
             Sdl.DisplayQuiet = !r.Display;

@@ -10,6 +10,8 @@
 //   reported to the form whenever it changes;
 // - the millisecond clock the portable scheduling runs on, and waiting for events between turns
 //   (on X11 with one poll on the connection);
+// - on X11, whether the window can be seen (X11Seen): unmapped or iconified, fully obscured,
+//   _NET_WM_STATE_HIDDEN, the monitor powered off (DPMS), a daemon's window unmapped;
 // - Esc, Return, Space, Backspace, Tab, letters and digits as virtual-key codes, with
 //   Shift/Ctrl/Alt (other keys are not dispatched);
 // - mouse moves with the held buttons, button presses;
@@ -32,6 +34,7 @@
 #include "platform/sdl/SdlHost.h"
 #include "platform/sdl/SdlX11.h"
 #include "platform/sdl/X11Screen.h"
+#include "platform/sdl/X11Seen.h"
 
 namespace SdlHost {
 
@@ -178,6 +181,7 @@ void ShowWindow(TForm& form)
         return;
     if (InForeignWindow()) {
         // The window's owner shows it and owns the pointer.
+        SdlX11::WatchSeen();
         Sdl.InLoop = true;
         PresentChanges();
         return;
@@ -193,6 +197,7 @@ void ShowWindow(TForm& form)
     if (nowX != x || nowY != y)
         SDL_WarpMouseGlobal(x, y);
     SDL_ShowCursor(SDL_ENABLE);
+    SdlX11::WatchSeen();
     // From here on the process runs the loop; see the exit handler in Initialize.
     Sdl.InLoop = true;
     PresentChanges();
@@ -208,6 +213,9 @@ void DestroyWindow(TForm& form)
     X11Screen::Detach(form.WindowPixels());
     CloseWindow();
 }
+
+// On X11 what the server says of the window (X11Seen); elsewhere always seen.
+bool Seen() { return X11Seen::Seen(SDL_GetTicks64()); }
 
 }  // namespace
 

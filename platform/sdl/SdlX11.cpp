@@ -22,6 +22,7 @@
 #include <string>
 
 #include "platform/Host.h"
+#include "platform/sdl/X11Seen.h"
 
 namespace {
 
@@ -105,7 +106,20 @@ bool UseSdlWindow(SDL_Window* window)
     return X.SdlDisplay != nullptr;
 }
 
-void ForgetSdlWindow() { X.SdlWindow = 0; }
+void ForgetSdlWindow()
+{
+    X11Seen::Forget();
+    X.SdlWindow = 0;
+}
+
+void WatchSeen()
+{
+    if (X.Own && X.SdlWindow && !X.Gone)
+        Checked(X.Own, [] {
+            X11Seen::Watch(X.Own, X.SdlWindow, X.SdlWindow == DefaultRootWindow(X.Own));
+            return true;
+        });
+}
 Display* OwnDisplay() { return X.Own; }
 bool HasRandr() { return X.Own && X.HaveRandr; }
 Display* SdlDisplay() { return X.SdlDisplay; }
@@ -137,6 +151,7 @@ bool Open()
 
 void Close()
 {
+    X11Seen::Forget();
     if (X.Own)
         XCloseDisplay(X.Own);
     X.Own = nullptr;
@@ -199,6 +214,8 @@ TNews Poll()
     while (XPending(X.Own)) {
         XEvent e;
         XNextEvent(X.Own, &e);
+        if (X11Seen::Take(e))
+            continue;
         if (X.HaveRandr && (e.type == X.RandrEventBase + RRScreenChangeNotify ||
                             e.type == X.RandrEventBase + RRNotify)) {
             XRRUpdateConfiguration(&e);

@@ -77,6 +77,9 @@ void Sync();
 bool UseSdlWindow(SDL_Window* window);
 void ForgetSdlWindow();
 _XDisplay* SdlDisplay();
+// Watches, on the own connection, whether SDL's window can be seen (X11Seen), from when it is
+// shown.
+void WatchSeen();
 // The own connection (null when not open), and whether its server has XRandR.
 _XDisplay* OwnDisplay();
 bool HasRandr();

@@ -10,7 +10,9 @@
 //   added or gone all reach the form through its DispatchResize;
 // - the window's pixels in shared-memory buffers (platform/wayland/ShmBuffers): drawing writes
 //   the buffer the next frame is sent in, and presenting sends the changed rectangles as buffer
-//   damage;
+//   damage, on the compositor's frame callbacks (at most one picture per frame it shows and per
+//   tick); no callback for a while means nothing is seen (a hidden workspace, an output
+//   powered off), and the program then sleeps until one comes;
 // - the millisecond clock the portable scheduling runs on; waiting with one poll on the
 //   connection and on the signal pipe;
 // - keys and the pointer through platform/wayland/WaylandInput;
@@ -194,9 +196,17 @@ void Present(TForm& form)
     // first picture whether or not the form drew since.
     if (H().Form != &form || !form.Visible())
         return;
+    // Until the compositor says it is time for the next picture, what changes waits in the
+    // window's pixels (their damage) and goes with it.
+    if (!WaylandSurfaces::FrameDue())
+        return;
     TPixelBuffer& pixels = form.WindowPixels();
-    WaylandSurfaces::Present(pixels, form.TakePresentPlan(TPoint{pixels.Width(), pixels.Height()}));
+    WaylandSurfaces::Present(pixels, form.TakePresentPlan(TPoint{pixels.Width(), pixels.Height()}),
+                             Milliseconds());
 }
+
+// Seen while some surface's frame callbacks come (WaylandSurfaces::Seen).
+bool Seen() { return !H().Connected || WaylandSurfaces::Seen(Milliseconds()); }
 
 void WaitForEvents(int ms)
 {

@@ -29,6 +29,10 @@ struct TSurface {
     bool Configured = false;
     // The next present sends everything.
     bool Full = true;
+    // The frame callback asked with the last picture sent, until the compositor says it is a
+    // good time for the next one (null: none is awaited), and when it was asked.
+    wl_callback* Frame = nullptr;
+    uint64_t FrameAsked = 0;
     TShmBuffers Buffers;
 };
 

@@ -6,7 +6,8 @@
 // - zwlr_layer_surface_v1 on the background layer of every output, anchored to its four edges,
 //   with an empty input region, added and removed with the outputs, closed by the compositor;
 // - presenting (WaylandPresent.cpp) through TShmBuffers: lent to the window's pixels on the
-//   first surface of the form's size, copied on the others.
+//   first surface of the form's size, copied on the others; paced by frame callbacks, whose
+//   absence says the surface is not seen.
 #include "platform/wayland/WaylandSurfaces.h"
 
 #include <algorithm>
@@ -102,6 +103,9 @@ const xdg_toplevel_listener ToplevelListener = {ToplevelConfigure, ToplevelClose
 
 void DestroySurface(TSurface& s)
 {
+    if (s.Frame)
+        wl_callback_destroy(s.Frame);
+    s.Frame = nullptr;
     s.Buffers.Clear();
     if (s.Inhibitor)
         zwp_idle_inhibitor_v1_destroy(s.Inhibitor);

@@ -47,9 +47,20 @@ bool Exists();
 // the compositor has said, the first output's mode.
 TPoint ScreenSize();
 
-// Sends the plan's rectangles of the form's pixels to every surface (everything to a surface
-// that needs it whole: a new one, a new size, or all of them when the plan is whole).
-void Present(TPixelBuffer& pixels, const TPresentPlan& plan);
+// Presenting follows the compositor's frame callbacks: a picture is sent with a callback asked,
+// and the next one waits for it, so an output gets no more pictures than it shows (nor more
+// than the program's ticks make). A compositor sends none for a surface nobody can see (a
+// hidden workspace, an output powered off, a surface it knows is covered): a surface whose
+// callback has not come for UnseenAfterMs is not seen, and gets everything when it comes.
+constexpr uint64_t UnseenAfterMs = 250;
+// Whether a picture may be sent now: some configured surface awaits no frame callback.
+bool FrameDue();
+// Whether any surface is seen at the clock reading nowMs (true before any is configured).
+bool Seen(uint64_t nowMs);
+// Sends the plan's rectangles of the form's pixels to every surface that is seen (everything
+// to a surface that needs it whole: a new one, a new size, one seen again, or all of them when
+// the plan is whole), asking a frame callback of each.
+void Present(TPixelBuffer& pixels, const TPresentPlan& plan, uint64_t nowMs);
 
 // A position on the window's surface in program pixels: at the scale the window is drawn at
 // from the next present on.

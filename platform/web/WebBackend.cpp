@@ -14,8 +14,10 @@
 //   the held buttons, presses (a touch or pen contact is the left button);
 // - Esc, Return, Space, Backspace, Tab, letters and digits as virtual-key codes, with
 //   Shift/Ctrl/Alt (other keys are not dispatched, and browser shortcuts keep working);
-// - a hidden page: no turns and no presenting while it is hidden; when it is shown again the
-//   clock resumes with one tick, without catching up;
+// - a hidden page is the window system's "not seen" (the portable loop's rule, see
+//   TApplication::Turn): no ticks, no presenting and no wake-ups while it is hidden, input still
+//   reaches the form; when it is shown again the clock resumes with one tick, without catching
+//   up;
 // - the end of the program: the canvas goes away and the page says that the animation ended;
 // - messages on the console and on the page: before the window shows, as the page's start-up
 //   error; afterwards as a notice, while the animation goes on;
@@ -96,7 +98,7 @@ bool TicksHeld()
 void RunTurn()
 {
     TWebState& w = Web();
-    if (!w.Form || !w.Shown || w.Ended || w.Hidden)
+    if (!w.Form || !w.Shown || w.Ended)
         return;
     if (TicksHeld()) {
         // Paused: the input is the form's all the same, but no timer runs.
@@ -141,9 +143,8 @@ EM_BOOL OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent* e, void*)
     if (hidden) {
         CancelCallbacks();
     } else {
-        // Whatever was due while hidden fires once now; the next tick counts from here.
-        if (w.Form)
-            w.Form->Presenter().SendEverything();
+        // The turn finds the page seen: whatever was due while hidden fires once now, the next
+        // tick counts from here, and everything is presented.
         RunTurn();
     }
     return EM_FALSE;
@@ -262,6 +263,8 @@ uint64_t Milliseconds()
     const double now = emscripten_get_now();
     return Web().LastClock = now > 0 ? uint64_t(now) : 0;
 }
+
+bool Seen() { return !Web().Hidden; }
 
 void WaitForEvents(int) {}
 

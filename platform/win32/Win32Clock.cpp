@@ -75,7 +75,14 @@ void WaitForEvents(int ms)
     // Or for a screen saver's companion process to end.
     DWORD companions = 0;
     const HANDLE* handles = CompanionHandles(companions);
+    // Waiting for nothing but a message (nothing is seen): the system timer goes back to its
+    // usual period meanwhile, as the fine one keeps the whole system waking more often.
+    const bool coarse = timeout == INFINITE && Win.TimerPeriod;
+    if (coarse)
+        StopClock();
     MsgWaitForMultipleObjectsEx(companions, handles, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (coarse)
+        StartClock();
 }
 
 }  // namespace Win32Host

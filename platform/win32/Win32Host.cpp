@@ -36,11 +36,14 @@
 // - exception messages on standard error (when there is one) and in a message box;
 // - at the end of the program the window goes with the process, not destroyed first;
 // - a screen saver's processes on the other monitors (Win32Companions): one ending closes the
-//   form, and they end with the program.
+//   form, and they end with the program;
+// - whether the window can be seen (Win32Seen): minimised or hidden, the display off, the
+//   session locked or disconnected; while it cannot, the wait has no timeout.
 #include "platform/win32/Win32Host.h"
 
 #include "platform/win32/Win32Companions.h"
 #include "platform/win32/Win32Monitors.h"
+#include "platform/win32/Win32Seen.h"
 
 namespace Win32Host {
 
@@ -49,6 +52,7 @@ TWin32State Win{};
 
 void DestroyOwnWindow()
 {
+    ForgetSeen(Win.Window);
     Win.Destroying = true;
     ::DestroyWindow(Win.Window);
     Win.Window = nullptr;
@@ -121,6 +125,7 @@ void CreateWindow(TForm& form)
     Win.Form = &form;
     Win.Parent = p.Parent;
     Win.Scaled = p.Scaled;
+    WatchSeen(window);
 }
 
 void ShowWindow(TForm& form)

@@ -5,6 +5,7 @@
 // other input; close requests (WM_CLOSE, so Alt+F4, the end of the session, a WM_QUIT posted to
 // the thread, the window destroyed from outside, the parent of a child window gone).
 #include "platform/win32/Win32Host.h"
+#include "platform/win32/Win32Seen.h"
 #include "platform/win32/Win32Companions.h"
 #include "platform/Input.h"
 
@@ -41,6 +42,9 @@ void MouseDown(TForm& form, TMouseButton button, WPARAM w, LPARAM l)
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w, LPARAM l)
 {
     TForm* form = window == Win.Window ? Win.Form : nullptr;
+    LRESULT answer = 0;
+    if (window == Win.Window && SeenMessage(message, w, l, answer))
+        return answer;
     switch (message) {
     case WM_PAINT:
         if (window == Win.Window) {

@@ -1,10 +1,13 @@
 // Makes a black window of a chosen size and place, as a screen-saver daemon would for its hacks,
-// for the end-to-end tests. Usage: x-window WIDTHxHEIGHT+X+Y [input-only]
-// (input-only: an InputOnly window, which has no pixels, instead of a black InputOutput one).
+// for the end-to-end tests. Usage: x-window WIDTHxHEIGHT+X+Y [input-only|click-through]
+// (input-only: an InputOnly window, which has no pixels, instead of a black InputOutput one;
+// click-through: a black window that covers what is below it but takes no input, which goes to
+// the window under it, as an overlay's does).
 // Prints the window's id (0x...) on a line of its own once the window is mapped, then keeps it
 // until told otherwise: SIGUSR1 destroys the window (the program stays connected), SIGTERM or
 // SIGINT ends the program.
 #include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
 #include <signal.h>
 
 #include <cstdio>
@@ -16,10 +19,11 @@ int main(int argc, char** argv)
     unsigned width = 0, height = 0;
     int x = 0, y = 0;
     const bool inputOnly = argc == 3 && std::strcmp(argv[2], "input-only") == 0;
-    if ((argc != 2 && !inputOnly) ||
+    const bool clickThrough = argc == 3 && std::strcmp(argv[2], "click-through") == 0;
+    if ((argc != 2 && !inputOnly && !clickThrough) ||
         std::sscanf(argv[1], "%ux%u+%d+%d", &width, &height, &x, &y) != 4 || width == 0 ||
         height == 0) {
-        std::fprintf(stderr, "usage: x-window WIDTHxHEIGHT+X+Y [input-only]\n");
+        std::fprintf(stderr, "usage: x-window WIDTHxHEIGHT+X+Y [input-only|click-through]\n");
         return 2;
     }
     sigset_t wanted;
@@ -45,6 +49,9 @@ int main(int argc, char** argv)
                                   CopyFromParent, InputOutput, CopyFromParent,
                                   CWBackPixel | CWEventMask, &attributes);
     XStoreName(display, window, "x-window");
+    // An empty input shape: the pointer's events go to whatever is below.
+    if (clickThrough)
+        XShapeCombineRectangles(display, window, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
     XMapWindow(display, window);
     for (XEvent e;;) {
         XNextEvent(display, &e);

@@ -396,6 +396,63 @@ same-frames|same-frames-no-shm)
     }
     wait_for "$WAIT_SECONDS" matches_headless || fail "the window matches no headless frame"
     ;;
+unseen)
+    # Nothing seen, nothing drawn: unmapped, covered by another window, or marked hidden as a
+    # compositing window manager marks a minimised window, the program sleeps; input while it
+    # is covered steers all the same (the picture seen again is the replay's for that input),
+    # and SIGTERM still ends it. (Xvfb has no DPMS extension: a monitor powered off is not
+    # shown.)
+    [ -x "$replay" ] || fail "needs tessarine-replay"
+    start_x
+    xdotool mousemove 512 384
+    start_app
+    win=$(head -n1 "$work/window")
+    wait_for_figure
+    xdotool mousemove 512 384
+    wait_for "$WAIT_SECONDS" holds_still a || fail "the figure did not stop with the pointer at the centre"
+    wait_until awake || fail "the program sleeps while it is seen"
+    xdotool windowunmap --sync "$win"
+    wait_until asleep || fail "the program does not sleep unmapped"
+    xdotool windowmap --sync "$win"
+    wait_until awake || fail "the program does not wake mapped again"
+    start_helper 1024x768+0+0
+    wait_until asleep || fail "the program does not sleep covered"
+    kill "$helper_pid"; wait "$helper_pid" 2>/dev/null; helper_pid=
+    wait_until awake || fail "the program does not wake uncovered"
+    hide() { xprop -id "$win" -f _NET_WM_STATE 32a -set _NET_WM_STATE "$1"; }
+    hide _NET_WM_STATE_HIDDEN
+    wait_until asleep || fail "the program does not sleep marked hidden"
+    hide _NET_WM_STATE_FULLSCREEN
+    wait_until awake || fail "the program does not wake shown again"
+    # Covered by a window that lets the pointer through, a press and a drag change the
+    # perspective all the same.
+    start_helper 1024x768+0+0 click-through
+    wait_until asleep || fail "the program does not sleep covered by an overlay"
+    xdotool mousedown 1 mousemove 512 0 mouseup 1
+    wait_until asleep || fail "input woke the program for good"
+    kill "$helper_pid"; wait "$helper_pid" 2>/dev/null; helper_pid=
+    wait_until awake || fail "the program does not wake uncovered"
+    for before in $(seq 0 19); do
+        printf 'screen 1024 768\ntick %s\nmove 512 384\ntick\ndown 512 384\ndrag 512 0\ntick\npng %s\n' \
+            "$before" "$work/h$before.png" | "$replay" || fail "replay failed"
+        convert "$work/h$before.png" -depth 8 "rgb:$work/h$before.rgb"
+    done
+    matched=
+    matches_replay() {
+        shot real
+        convert "$work/real.png" -depth 8 "rgb:$work/real.rgb"
+        for before in $(seq 0 19); do
+            if cmp -s "$work/real.rgb" "$work/h$before.rgb"; then matched=$before; return 0; fi
+        done
+        return 1
+    }
+    wait_for "$WAIT_SECONDS" matches_replay || fail "seen again, the window shows no frame of the same input"
+    hide _NET_WM_STATE_HIDDEN
+    wait_until asleep || fail "the program does not sleep marked hidden again"
+    kill -TERM "$app_pid"
+    wait_exit
+    [ "$code" = 0 ] || fail "SIGTERM while unseen: exit $code"
+    ;;
 no-display)
     set +e
     env -u DISPLAY -u WAYLAND_DISPLAY "$program" >"$work/out.log" 2>"$work/err.log"

@@ -40,6 +40,9 @@ fail() {
     exit 1
 }
 
+# The waits for a program that sleeps (asleep, awake); the rest is this script's own.
+. "$(dirname "$0")/../support/waits.sh"
+
 for tool in sway grim wtype swaymsg convert compare weston; do
     command -v "$tool" >/dev/null || fail "needs $tool (scripts/bootstrap.sh test)"
 done
@@ -261,6 +264,25 @@ steering)
     [ "$(differing parallel reversed)" -gt 500 ] || fail "the top row looks parallel"
     [ "$(differing parallel strong)" -gt 500 ] || fail "the bottom row looks parallel"
     [ "$(differing reversed strong)" -gt 500 ] || fail "the top and bottom rows look alike"
+    ;;
+unseen)
+    # Nothing seen, nothing drawn: on a hidden workspace no frame callback comes, and the program
+    # sleeps until its workspace is shown again; SIGTERM still ends it while it sleeps. (A
+    # headless sway 1.7 keeps its output on through `dpms off`: that case cannot be shown here.)
+    start_sway
+    launch
+    wait_for_figure
+    awake || fail "the program sleeps while it is seen"
+    "${as_user[@]}" swaymsg workspace 2 >/dev/null || fail "swaymsg workspace 2"
+    wait_until asleep || fail "the program does not sleep on a hidden workspace"
+    "${as_user[@]}" swaymsg workspace 1 >/dev/null || fail "swaymsg workspace 1"
+    wait_until awake || fail "the program does not wake on its workspace"
+    expect_moving -o HEADLESS-1
+    "${as_user[@]}" swaymsg workspace 2 >/dev/null || fail "swaymsg workspace 2"
+    wait_until asleep || fail "the program does not sleep on a hidden workspace again"
+    kill -TERM "$app_pid"
+    wait_exit
+    [ "$code" = 0 ] || fail "SIGTERM while unseen: exit $code"
     ;;
 esc)
     # Other keys leave it running; Esc ends it with 0.

@@ -6,6 +6,8 @@
 #include "platform/Backend.h"
 #include "platform/Forms.h"
 #include "platform/headless/Headless.h"
+#include "platform/Keys.h"
+#include "support/HeadlessApp.h"
 
 namespace {
 
@@ -103,6 +105,130 @@ TEST_F(Scheduling, NothingFiresOnceTheApplicationIsTerminated)
     Make(10, log, 2);
     App.FireDueTimers(50);
     EXPECT_EQ(log, std::vector<int>({1}));
+}
+
+// The real program (a 10 ms timer) while the window system says whether its pixels can be seen:
+// each row is one step, then the program's ticks so far, the wait the step's turn asked the host
+// for (-1: until an event), and what it presented.
+TEST(Unseen, NothingSeenNothingTickedAndOneTickWhenSeenAgain)
+{
+    enum TOp { Tick, Hide, Show, Pass };
+    enum TSent { Nothing, Changes, Everything };
+    struct Step {
+        const char* What;
+        TOp Op;
+        uint64_t Ms;  // for Pass
+        uint64_t Ticks;
+        int Wait;
+        TSent Sent;
+    };
+    const Step steps[] = {
+        {"a tick while seen", Tick, 0, 1, 10, Changes},
+        {"hidden: no tick, no present, no wake-up", Hide, 0, 1, -1, Nothing},
+        {"a tick falls due while unseen", Pass, 5, 1, -1, Nothing},
+        {"a host ticking anyway gets nothing", Tick, 0, 1, -1, Nothing},
+        {"a long time unseen", Pass, 1000, 1, -1, Nothing},
+        {"seen again: one tick, the next counted from now", Show, 0, 2, 10, Everything},
+        {"not due yet", Pass, 9, 2, 1, Nothing},
+        {"due", Pass, 1, 3, 10, Changes},
+        {"hidden again", Hide, 0, 3, -1, Nothing},
+        {"seen at once, nothing due meanwhile: no tick", Show, 0, 3, 10, Everything},
+        {"hidden for a moment", Hide, 0, 3, -1, Nothing},
+        {"the tick's time passes a little unseen", Pass, 12, 3, -1, Nothing},
+        {"seen: one tick that keeps the rhythm", Show, 0, 4, 8, Everything},
+        {"hidden twice over", Hide, 0, 4, -1, Nothing},
+        {"still hidden", Hide, 0, 4, -1, Nothing},
+        {"many ticks' time unseen", Pass, 95, 4, -1, Nothing},
+        {"seen twice over: one tick in all", Show, 0, 5, 10, Everything},
+        {"still seen", Show, 0, 5, 10, Nothing},
+        {"ticking on", Tick, 0, 6, 10, Changes},
+    };
+    THeadlessApp app;
+    Headless::Tick();  // the first frame, sent whole
+    const uint64_t start = app.Program().TimerTicks();
+    for (const Step& s : steps) {
+        Headless::ForgetPresents();
+        int wait = 0;
+        switch (s.Op) {
+        case Tick:
+            Headless::Tick();
+            wait = app.Program().NextTimerWait(Headless::Clock());
+            if (!app.Program().Seen())
+                wait = -1;
+            break;
+        case Hide:
+        case Show:
+            Headless::SetSeen(s.Op == Show);
+            wait = app.Program().Seen() ? app.Program().NextTimerWait(Headless::Clock()) : -1;
+            break;
+        case Pass:
+            wait = Headless::Pass(s.Ms);
+            break;
+        }
+        const TPresentPlan& sent = Headless::LastPresent();
+        EXPECT_EQ(app.Program().TimerTicks() - start, s.Ticks) << s.What;
+        EXPECT_EQ(wait, s.Wait) << s.What;
+        EXPECT_EQ(sent.Count > 0, s.Sent != Nothing) << s.What;
+        EXPECT_EQ(sent.Whole, s.Sent == Everything) << s.What;
+    }
+}
+
+// Input while nothing is seen reaches the form: after showing again the picture is the one the
+// same input and the same ticks give a program that was seen all along.
+TEST(Unseen, InputWhileUnseenSteersAsWhenSeen)
+{
+    const auto steer = [] {
+        Headless::MouseDown(mbLeft, ShiftState(0, btnLeft), 900, 100);
+        Headless::MouseMove(ShiftState(0, btnLeft), 100, 700);
+    };
+    std::vector<uint32_t> seen, unseen, still;
+    uint64_t ticks = 0;
+    {
+        THeadlessApp app(320, 240);
+        for (int i = 0; i < 30; ++i)
+            Headless::Tick();
+        steer();
+        for (int i = 0; i < 6; ++i)
+            Headless::Tick();
+        seen = Headless::Window().Pixels();
+        ticks = app.Program().TimerTicks();
+    }
+    {
+        THeadlessApp app(320, 240);
+        for (int i = 0; i < 30; ++i)
+            Headless::Tick();
+        Headless::SetSeen(false);
+        steer();
+        Headless::Pass(700);
+        Headless::SetSeen(true);  // the one tick
+        for (int i = 0; i < 5; ++i)
+            Headless::Tick();
+        unseen = Headless::Window().Pixels();
+        EXPECT_EQ(app.Program().TimerTicks(), ticks);
+    }
+    {
+        THeadlessApp app(320, 240);
+        for (int i = 0; i < 36; ++i)
+            Headless::Tick();
+        still = Headless::Window().Pixels();
+    }
+    EXPECT_TRUE(seen == unseen);
+    EXPECT_FALSE(seen == still) << "the input changed nothing: it proves nothing";
+}
+
+// Esc and a close request still end the program while it cannot be seen.
+TEST(Unseen, KeysAndCloseStillEndTheProgram)
+{
+    for (bool key : {true, false}) {
+        THeadlessApp app;
+        Headless::Tick();
+        Headless::SetSeen(false);
+        if (key)
+            Headless::KeyDown(vkEscape, {});
+        else
+            Headless::CloseRequest();
+        EXPECT_TRUE(app.Program().Terminated()) << (key ? "Esc" : "close");
+    }
 }
 
 }  // namespace

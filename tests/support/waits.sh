@@ -36,3 +36,15 @@ wait_exit() {
 # A convention of these scripts: a pipeline into grep reads its whole input (`| grep P >/dev/null`,
 # never `| grep -q P`). Under pipefail, grep -q's early exit leaves the writer to die of SIGPIPE
 # when it writes its next line, which fails the check at random on a busy machine.
+
+# Whether the program $app_pid sleeps: its context switches stand still over half a second,
+# where one that ticks 100 times a second makes dozens. Only ever waited for (wait_for ... asleep):
+# a program that never sleeps fails the wait, one that sleeps passes it at once.
+app_switches() { awk '/ctxt_switches/ { n += $2 } END { print n }' "/proc/$app_pid/status"; }
+asleep() {
+    local before
+    before=$(app_switches)
+    sleep 0.5
+    [ "$(app_switches)" = "$before" ]
+}
+awake() { ! asleep; }

@@ -9,6 +9,12 @@
 //   poke.exe press X Y         a left-button press and release at X, Y in the window, posted as
 //                              the system posts them, without moving the pointer
 //   poke.exe rect              prints the window's rectangle as "LEFT TOP RIGHT BOTTOM"
+//   poke.exe minimize|restore  minimises the window, or restores it, as its taskbar button does
+//   poke.exe lock|unlock       WM_WTSSESSION_CHANGE: the session is locked, or unlocked
+//   poke.exe display-off|display-on
+//                              WM_POWERBROADCAST with GUID_CONSOLE_DISPLAY_STATE 0 (off) or 1
+//                              (on), its setting written into the program's memory as the
+//                              system's own notification carries it
 //   poke.exe desktop           keeps wine's desktop process on the display: makes a hidden
 //                              top-level window, prints "ready" and serves it until killed; exits
 //                              1 when the window is refused (the desktop process is not up yet)
@@ -22,6 +28,7 @@
 //
 // Exits 0 on success, 1 when the window is missing or a call fails, 2 on a usage error.
 #include <windows.h>
+#include <wtsapi32.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -61,6 +68,31 @@ BOOL CALLBACK PrintMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM)
     return TRUE;
 }
 
+// The display-state notification: its POWERBROADCAST_SETTING lives in the receiver's memory,
+// as when the system sends it.
+bool SendDisplayState(HWND window, DWORD state)
+{
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, pid);
+    if (!process)
+        return false;
+    unsigned char setting[sizeof(POWERBROADCAST_SETTING) + sizeof(DWORD)] = {};
+    auto* s = reinterpret_cast<POWERBROADCAST_SETTING*>(setting);
+    s->PowerSetting = GUID_CONSOLE_DISPLAY_STATE;
+    s->DataLength = sizeof(DWORD);
+    std::memcpy(s->Data, &state, sizeof state);
+    void* remote = VirtualAllocEx(process, nullptr, sizeof setting, MEM_COMMIT, PAGE_READWRITE);
+    bool ok = remote && WriteProcessMemory(process, remote, setting, sizeof setting, nullptr);
+    DWORD_PTR result = 0;
+    ok = ok && SendMessageTimeoutW(window, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE,
+                                   reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG, 5000, &result);
+    if (remote)
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    return ok;
+}
+
 bool PrintRect(HWND window)
 {
     RECT r;
@@ -76,7 +108,8 @@ int main(int argc, char** argv)
 {
     if (argc != 2 && !(argc == 4 && std::strcmp(argv[1], "press") == 0)) {
         std::fprintf(stderr, "usage: poke.exe close|quit|endsession|cancelsession|displaychange|"
-                             "rect|desktop|desktop-handles|monitors|settings-focus|press X Y\n");
+                             "rect|minimize|restore|lock|unlock|display-off|display-on|desktop|"
+                             "desktop-handles|monitors|settings-focus|press X Y\n");
         return 2;
     }
     const char* what = argv[1];
@@ -164,6 +197,16 @@ int main(int argc, char** argv)
     }
     if (std::strcmp(what, "rect") == 0)
         return PrintRect(window) ? 0 : 1;
+    if (std::strcmp(what, "minimize") == 0 || std::strcmp(what, "restore") == 0) {
+        ShowWindowAsync(window, std::strcmp(what, "minimize") == 0 ? SW_MINIMIZE : SW_RESTORE);
+        return 0;
+    }
+    if (std::strcmp(what, "lock") == 0 || std::strcmp(what, "unlock") == 0) {
+        const WPARAM change = std::strcmp(what, "lock") == 0 ? WTS_SESSION_LOCK : WTS_SESSION_UNLOCK;
+        return PostMessageW(window, WM_WTSSESSION_CHANGE, change, 1) ? 0 : 1;
+    }
+    if (std::strcmp(what, "display-off") == 0 || std::strcmp(what, "display-on") == 0)
+        return SendDisplayState(window, std::strcmp(what, "display-off") == 0 ? 0 : 1) ? 0 : 1;
     std::fprintf(stderr, "poke: unknown request '%s'\n", what);
     return 2;
 }

@@ -760,6 +760,38 @@ same-frames)
     start_still_matched real
     echo "the window shows the headless frame after $matched ticks"
     ;;
+unseen)
+    # Nothing seen, nothing drawn: minimised, with the display turned off, with the session
+    # locked, the turning figure presents nothing (the tests' build of the program says what it
+    # sent); shown again, it presents on. A close still ends it while it is not seen. (Wine
+    # sends neither notification by itself: the display's state and the lock come from poke.exe
+    # as the system would send them.)
+    start_x
+    xdotool mousemove 700 250
+    program=$(dirname "$program")/tessarine-probed.exe
+    [ -f "$program" ] || fail "$program is missing: run make windows"
+    start_app
+    presents() { grep -c '^present:' "$work/err.log"; }
+    presenting() {
+        local before
+        before=$(presents)
+        sleep 0.5
+        [ "$(presents)" -gt "$before" ]
+    }
+    not_presenting() { ! presenting; }
+    wait_for "$WAIT_SECONDS" presenting || fail "the figure is not presented"
+    for pair in "minimize restore" "display-off display-on" "lock unlock"; do
+        read -r hide show <<<"$pair"
+        poke "$hide" || fail "poke $hide failed"
+        wait_for "$WAIT_SECONDS" not_presenting || fail "still presenting after $hide"
+        poke "$show" || fail "poke $show failed"
+        wait_for "$WAIT_SECONDS" presenting || fail "no presents after $show"
+    done
+    poke lock || fail "poke lock failed"
+    wait_for "$WAIT_SECONDS" not_presenting || fail "still presenting after lock"
+    poke close || fail "poke close failed"
+    expect_exit 0 "a close while locked"
+    ;;
 present-rects)
     # A turn sends the rows that changed as several rectangles, not one box around them all:
     # the spinning cubes lie apart. The tests' build of the program says what it sent.
