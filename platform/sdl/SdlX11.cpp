@@ -324,7 +324,7 @@ void Cover(const SDL_Rect& area)
     XFlush(X.SdlDisplay);
 }
 
-TWaitResult WaitForInput(int ms)
+TWaitResult WaitForInput(int ms, const sigset_t* duringWait)
 {
     TWaitResult result;
     if (!X.SdlDisplay)
@@ -339,7 +339,8 @@ TWaitResult WaitForInput(int ms)
         return result;
     pollfd p[2] = {{ConnectionNumber(X.SdlDisplay), POLLIN, 0},
                    {X.Own ? ConnectionNumber(X.Own) : -1, POLLIN, 0}};
-    if (poll(p, X.Own ? 2 : 1, ms) < 0)
+    timespec limit{ms / 1000, long(ms % 1000) * 1000000L};
+    if (ppoll(p, X.Own ? 2 : 1, ms < 0 ? nullptr : &limit, duringWait) < 0)
         return result;
     result.Display = p[0].revents != 0;
     result.Own = X.Own && p[1].revents != 0;

@@ -1,5 +1,6 @@
 #pragma once
 #include <SDL.h>
+#include <signal.h>
 
 #include <cstdint>
 #include <functional>
@@ -113,6 +114,8 @@ struct TWaitResult {
 };
 // Waits up to ms milliseconds for input on SDL's connection and on the own one, with one poll;
 // no wait when events are queued already on either.
-TWaitResult WaitForInput(int ms);
+// The signal mask in force during the wait (ppoll's): signals held until then are let through
+// by the wait itself, so one cannot slip in between the last look at the queues and the wait.
+TWaitResult WaitForInput(int ms, const sigset_t* duringWait);
 
 }  // namespace SdlX11
