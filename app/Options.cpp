@@ -50,6 +50,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, const char* 
     TCommandLine result;
     int modes = 0;
     bool speedGiven = false;
+    bool saver = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (Is(arg, "help") || arg == "-h") {
@@ -81,6 +82,12 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, const char* 
         } else if (Is(arg, "window")) {
             ++modes;
             result.Host.Window = THostWindow::OwnWindow;
+        } else if (Is(arg, "saver")) {
+            // The screen saver an idle daemon starts: every monitor, until any input.
+            ++modes;
+            saver = true;
+            result.Host.Window = THostWindow::FullScreen;
+            result.Host.EndOnInput = true;
         } else if (Is(arg, "background")) {
             ++modes;
             result.Host.Background = true;
@@ -101,13 +108,15 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, const char* 
         }
     }
     if (modes > 1)
-        throw EArgumentException("--root, --window-id, --window and --background exclude each other");
+        throw EArgumentException(
+            "--root, --window-id, --window, --saver and --background exclude each other");
     // The desktop animation is steered by hand and has no settings.
     if (speedGiven && modes == 0 && !result.Help)
-        throw EArgumentException("--speed is for the screen-saver modes (--root, --window-id, --window)");
-    // A screen saver gets no input: the daemon owns the keyboard and the mouse, and a window to
-    // try it out in behaves the same.
-    result.Host.IgnoreInput = modes > 0;
+        throw EArgumentException(
+            "--speed is for the screen-saver modes (--root, --window-id, --window, --saver)");
+    // A screen saver in a daemon's window gets no input: the daemon owns the keyboard and the
+    // mouse, and a window to try it out in behaves the same. --saver owns them, and ends on them.
+    result.Host.IgnoreInput = modes > 0 && !saver;
     return result;
 }
 
@@ -224,8 +233,8 @@ TSaverCommandLine ParseSaverCommandLine(const std::vector<std::string>& args)
 
 const char* UsageText()
 {
-    return "Usage: tessarine [--root | --window-id ID | --window | --background] [--speed N]\n"
-           "                 [--x11] | --help\n"
+    return "Usage: tessarine [--root | --window-id ID | --window | --saver | --background]\n"
+           "                 [--speed N] [--x11] | --help\n"
            "\n"
            "Without options: a ring of cubes spinning full screen; the mouse steers it, Esc quits.\n"
            "\n"
@@ -234,6 +243,8 @@ const char* UsageText()
            "  --root          draw in the window XSCREENSAVER_WINDOW names, or on the root window\n"
            "  --window-id ID  draw in the window ID (decimal, or hexadecimal after 0x)\n"
            "  --window        draw in a window of its own, to try it out\n"
+           "  --saver         the screen saver an idle daemon starts (swayidle, xautolock): every\n"
+           "                  monitor covered, until any key, button or move of the pointer\n"
            "  --speed N       the spin a tick, in percent of the full 18 degrees: 1 (a slow\n"
            "                  drift, a turn in 20 seconds) to 100 (the default, five turns a\n"
            "                  second)\n"

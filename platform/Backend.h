@@ -22,6 +22,9 @@ struct THostFeatures {
     bool Topmost = false;
     bool HidesPointer = false;
     bool CapturesPointer = false;
+    // Puts a window of its own on every monitor and grabs the input (THostBehaviour's
+    // EveryMonitor): a screen saver needs one process only.
+    bool CoversEveryMonitor = false;
 };
 
 // A host: the table of the calls it supplies to the portable platform layer, chosen once at

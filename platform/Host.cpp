@@ -77,6 +77,13 @@ THostBehaviour ResolveHostSettings(const THostSettings& settings, const THostFea
     // The root window spans every monitor: the figure belongs on the primary one, not on the
     // seam between two.
     b.PictureOnPrimaryMonitor = b.Placement == THostPlacement::RootWindow;
+    // A screen saver covers every monitor, by a window of its own on each where the host can
+    // place them; elsewhere its entry point starts a process for each (one monitor's Area).
+    b.EveryMonitor = settings.EndOnInput && settings.Window == THostWindow::FullScreen &&
+                     IsEmpty(settings.Area) && features.CoversEveryMonitor;
+    b.FigureOnPrimaryOnly = b.EveryMonitor && settings.PrimaryOnly;
+    // Above every window and ending on any input, it must see all of it.
+    b.GrabsInput = b.EveryMonitor;
     if (b.Placement == THostPlacement::CoverMonitor && settings.Window == THostWindow::FullScreen) {
         b.MonitorArea = settings.Area;
         for (const TRect& area : settings.BlackAreas)

@@ -2,8 +2,10 @@
 // - a full-screen xdg-shell window on the output the compositor chooses, keeping the outputs
 //   from going idle while it is shown (zwp_idle_inhibit_manager_v1, where offered); an ordinary
 //   window of its own; the desktop's background on every output (wlr-layer-shell), which takes
-//   no input and never keeps an output awake; a compositor without layer shell refuses the
-//   background as a mistake in the arguments;
+//   no input and never keeps an output awake; the screen saver on every output (the layer
+//   shell's overlay layer), above every window, with the keyboard and the pointer (hidden), never
+//   keeping an output awake; a compositor without layer shell refuses the background and the
+//   screen saver as a mistake in the arguments;
 // - no foreign windows (a screen-saver daemon's window is an X11 thing);
 // - the screen: the window's size in device pixels (the output's scale honoured), or the
 //   background's extent over the outputs; a configure, an output's new mode or scale, an output
@@ -53,6 +55,8 @@ WaylandSurfaces::TRole RoleOf(const THostBehaviour& host)
         return WaylandSurfaces::TRole::Window;
     if (host.Background)
         return WaylandSurfaces::TRole::Background;
+    if (host.EveryMonitor)
+        return WaylandSurfaces::TRole::Saver;
     return WaylandSurfaces::TRole::FullScreen;
 }
 
@@ -95,9 +99,14 @@ void Initialize(const THostBehaviour& host)
                               "on a desktop.");
     H().Connected = true;
     H().Role = RoleOf(host);
-    if (H().Role == WaylandSurfaces::TRole::Background && !WaylandDisplay::Globals().LayerShell) {
+    const bool layers = H().Role == WaylandSurfaces::TRole::Background ||
+                        H().Role == WaylandSurfaces::TRole::Saver;
+    if (layers && !WaylandDisplay::Globals().LayerShell) {
         Shutdown();
-        throw EArgumentException("--background needs a compositor with the layer shell "
+        throw EArgumentException(std::string(H().Role == WaylandSurfaces::TRole::Saver
+                                                 ? "--saver"
+                                                 : "--background") +
+                                 " needs a compositor with the layer shell "
                                  "(zwlr_layer_shell_v1), which this one does not offer");
     }
     WaylandDisplay::TakeSignals();
@@ -127,7 +136,8 @@ void CreateWindow(TForm& form)
 {
     H().Form = &form;
     WaylandSurfaces::Create(H().Role, form.Caption(), H().Behaviour.KeepDisplayAwake,
-                            {ScreenChanged, CloseRequested});
+                            {ScreenChanged, CloseRequested}, H().Behaviour.FigureOnPrimaryOnly);
+    WaylandInput::HidePointer(H().Behaviour.PointerHidden);
     // The background takes no input at all.
     if (H().Role != WaylandSurfaces::TRole::Background)
         WaylandInput::Start({
@@ -214,4 +224,5 @@ void ShowMessage(const std::string& text)
 
 }  // namespace WaylandHost
 
-const TBackend WaylandBackend = TESSARINE_HOST_TABLE("wayland", THostFeatures{}, true, WaylandHost);
+const TBackend WaylandBackend = TESSARINE_HOST_TABLE(
+    "wayland", (THostFeatures{.HidesPointer = true, .CoversEveryMonitor = true}), true, WaylandHost);

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "app/Options.h"
 #include "platform/Backend.h"
 #include "platform/Host.h"
 #include "platform/Input.h"
@@ -129,6 +130,63 @@ TEST(ResolveHostSettings, AScreenSaverOnOneMonitorOfSeveralAndItsBlackAreas)
         EXPECT_TRUE(IsEmpty(other.MonitorArea));
         EXPECT_EQ(other.BlackAreaCount, 0);
     }
+}
+
+// The screen saver's behaviour on each host, from each command line that starts it: hosts that
+// put a window on every monitor themselves (X11, Wayland) cover them all from one process and
+// grab the input; the Windows host gets one monitor's area per process from its entry point, and
+// covers every monitor the same way when the entry point found none to hand out.
+TEST(ResolveHostSettings, TheScreenSaverOnEveryHost)
+{
+    const THostFeatures x11{.DrawsInRootWindow = true, .ForeignOwnerGrabsInput = true,
+                            .CoversEveryMonitor = true};
+    const THostFeatures wayland{.CoversEveryMonitor = true};
+    const THostFeatures windows{.Topmost = true, .HidesPointer = true, .CapturesPointer = true};
+    const auto primaryOnly = [](THostSettings s) {
+        s.PrimaryOnly = true;
+        return s;
+    };
+    const THostSettings saver = ParseCommandLine({"--saver"}, nullptr).Host;
+    const THostSettings s = ParseSaverCommandLine({"/s"}).Host;
+    const THostSettings monitor = ParseSaverCommandLine({"/s", "/monitor:0,0,1920,1080,77"}).Host;
+    const struct {
+        const char* What;
+        THostSettings Settings;
+        THostFeatures Features;
+        bool EveryMonitor, PrimaryOnly;
+    } cases[] = {
+        {"--saver on X11", saver, x11, true, false},
+        {"--saver on Wayland", saver, wayland, true, false},
+        {"--saver on X11, primary monitor only", primaryOnly(saver), x11, true, true},
+        {"--saver on Wayland, primary monitor only", primaryOnly(saver), wayland, true, true},
+        {"--saver on Windows", saver, windows, false, false},
+        {"/s on Windows", s, windows, false, false},
+        {"/s on one monitor", monitor, windows, false, false},
+        {"/s on one monitor of a host that covers them all", monitor, x11, false, false},
+    };
+    for (const auto& c : cases) {
+        const THostBehaviour b = ResolveHostSettings(c.Settings, c.Features);
+        // What every screen saver that ends on input does, whoever places it.
+        EXPECT_EQ(b.Placement, THostPlacement::CoverMonitor) << c.What;
+        EXPECT_TRUE(b.Topmost) << c.What;
+        EXPECT_TRUE(b.PointerHidden) << c.What;
+        EXPECT_TRUE(b.PointerCaptured) << c.What;
+        EXPECT_FALSE(b.KeepDisplayAwake) << c.What;
+        EXPECT_FALSE(b.Background) << c.What;
+        EXPECT_EQ(b.EveryMonitor, c.EveryMonitor) << c.What;
+        EXPECT_EQ(b.GrabsInput, c.EveryMonitor) << c.What;
+        EXPECT_EQ(b.FigureOnPrimaryOnly, c.PrimaryOnly) << c.What;
+    }
+    // Nothing else covers every monitor, not even with the setting.
+    for (const char* mode : {"--window", "--background", "--root"}) {
+        THostSettings other = ParseCommandLine({mode}, nullptr).Host;
+        other.PrimaryOnly = true;
+        const THostBehaviour b = ResolveHostSettings(other, x11);
+        EXPECT_FALSE(b.EveryMonitor) << mode;
+        EXPECT_FALSE(b.GrabsInput) << mode;
+        EXPECT_FALSE(b.FigureOnPrimaryOnly) << mode;
+    }
+    EXPECT_FALSE(ResolveHostSettings(THostSettings{}, wayland).EveryMonitor);
 }
 
 std::pair<int, int> Pair(TPoint p) { return {p.X, p.Y}; }
