@@ -520,29 +520,35 @@ saver-keys)
     done
     ;;
 saver-idle)
-    # Started by swayidle after a second of idleness, the screen saver runs, and swayidle's
-    # power-down three seconds in still comes while it runs: it neither resets nor inhibits the
-    # outputs' idleness. A key ends it, and the outputs come back.
+    # Started by swayidle after a second of idleness, the screen saver runs, and swayidle's second
+    # timeout (the power-down, three seconds in) still comes while it runs: the compositor's idle
+    # state goes on, neither reset nor inhibited by it. (The headless backend cannot power its
+    # output down, so the power-down also leaves a mark.) A key ends it, and swayidle resumes.
     command -v swayidle >/dev/null || fail "needs swayidle (scripts/bootstrap.sh test)"
     start_sway
-    printf '#!/bin/sh\necho $$ >"%s"\nexec "%s" --saver 2>"%s"\n' "$work/saver.pid" "$program" \
-        "$work/err.log" >"$work/saver.sh"
+    # What the saver writes goes where its user may write.
+    printf '#!/bin/sh\necho $$ >"%s"\nexec "%s" --saver 2>"%s"\n' "$work/home/saver.pid" "$program" \
+        "$work/home/err.log" >"$work/saver.sh"
     chmod 755 "$work/saver.sh"
+    ln -s "$work/home/err.log" "$work/err.log"
     "${as_user[@]}" swayidle -d timeout 1 "$work/saver.sh" \
-        timeout 3 'swaymsg "output * dpms off"' resume 'swaymsg "output * dpms on"' \
+        timeout 3 "touch '$work/home/powered-down'; swaymsg 'output * dpms off'" \
+        resume "touch '$work/home/resumed'; swaymsg 'output * dpms on'" \
         >"$work/swayidle.log" 2>&1 &
     window_pid=$!
-    wait_until test -s "$work/saver.pid" || fail "swayidle did not start the saver: $(tail -3 "$work/swayidle.log")"
-    app_pid=$(cat "$work/saver.pid")
-    dpms() { "${as_user[@]}" swaymsg -t get_outputs | grep -q "\"dpms\": $1"; }
-    wait_until dpms false || fail "the outputs were not powered down while the saver ran: $(tail -5 "$work/swayidle.log")"
-    alive || fail "the saver ended: $(cat "$work/err.log")"
-    "${as_user[@]}" swaymsg output HEADLESS-1 dpms on >/dev/null
+    wait_until test -s "$work/home/saver.pid" ||
+        fail "swayidle did not start the saver: $(tail -3 "$work/swayidle.log")"
+    app_pid=$(cat "$work/home/saver.pid")
     wait_for_saver HEADLESS-1:1024x768
+    wait_until test -e "$work/home/powered-down" ||
+        fail "no power-down while the saver ran: $(tail -5 "$work/swayidle.log")"
+    alive || fail "the saver ended: $(cat "$work/err.log")"
+    [ -e "$work/home/resumed" ] && fail "swayidle resumed before any input"
     key a
     saver_gone() { ! alive; }
     wait_until saver_gone || fail "a key did not end the saver"
     app_pid=
+    wait_until test -e "$work/home/resumed" || fail "swayidle did not resume on the key"
     ;;
 no-layer-shell)
     # weston has no layer shell (as GNOME has none): --background and --saver say so on one line
