@@ -5,6 +5,9 @@
 
 #include "app/Options.h"
 #include "app/Run.h"
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+#include "app/X11Saver.h"
+#endif
 #ifdef TESSARINE_WAYLAND
 #include <cstring>
 
@@ -64,6 +67,11 @@ int main(int argc, char** argv)
         ReportError(e.what());
         return 2;
     }
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+    // The screen saver on X11 covers each monitor from a process of its own.
+    if (host == &SdlBackend && options.Host.EndOnInput)
+        return RunX11Saver(options);
+#endif
     // The window the arguments named is not there: a usage error, said on one line.
     return RunProgram(*host, options.Host, options.Saver,
                       [](const EArgumentException& e) { ReportError(e.what()); });

@@ -22,9 +22,11 @@ struct THostFeatures {
     bool Topmost = false;
     bool HidesPointer = false;
     bool CapturesPointer = false;
-    // Puts a window of its own on every monitor and grabs the input (THostBehaviour's
-    // EveryMonitor): a screen saver needs one process only.
+    // Puts a window of its own on every monitor (THostBehaviour's EveryMonitor): a screen saver
+    // needs one process only.
     bool CoversEveryMonitor = false;
+    // Takes the keyboard and the pointer for a window (THostBehaviour's GrabsInput).
+    bool GrabsInput = false;
 };
 
 // A host: the table of the calls it supplies to the portable platform layer, chosen once at

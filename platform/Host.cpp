@@ -82,8 +82,11 @@ THostBehaviour ResolveHostSettings(const THostSettings& settings, const THostFea
     b.EveryMonitor = settings.EndOnInput && settings.Window == THostWindow::FullScreen &&
                      IsEmpty(settings.Area) && features.CoversEveryMonitor;
     b.FigureOnPrimaryOnly = b.EveryMonitor && settings.PrimaryOnly;
-    // Above every window and ending on any input, it must see all of it.
-    b.GrabsInput = b.EveryMonitor;
+    // Above every window and ending on any input, it must see all of it (where a process for
+    // each monitor shows the screen saver, the first takes it for all, and the others ignore
+    // input).
+    b.GrabsInput = settings.EndOnInput && !settings.IgnoreInput &&
+                   settings.Window == THostWindow::FullScreen && features.GrabsInput;
     if (b.Placement == THostPlacement::CoverMonitor && settings.Window == THostWindow::FullScreen) {
         b.MonitorArea = settings.Area;
         for (const TRect& area : settings.BlackAreas)

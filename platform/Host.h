@@ -136,7 +136,7 @@ struct THostBehaviour {
     bool EveryMonitor = false;
     bool FigureOnPrimaryOnly = false;
     // The window takes the keyboard and the pointer for itself while it runs (a grab), so that
-    // every key and every move reaches it, whichever window had them before.
+    // every key and every move reaches it, whichever window or monitor had them before.
     bool GrabsInput = false;
 
     // The own window's client size on a display (or work area) of `available` pixels.

@@ -23,6 +23,7 @@
 // - exception messages on standard error and, when a display is up and the window is the
 //   program's own, in a message box.
 #include <SDL.h>
+#include <signal.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -31,6 +32,7 @@
 
 #include "platform/sdl/SdlHost.h"
 #include "platform/sdl/SdlX11.h"
+#include "platform/sdl/X11Saver.h"
 #include "platform/sdl/X11Screen.h"
 
 namespace SdlHost {
@@ -64,6 +66,15 @@ void Initialize(const THostBehaviour& behaviour)
     if (InForeignWindow())
         setenv("XMODIFIERS", "@im=none", 1);
     SdlX11::TakeErrors();
+    // SIGHUP (the session, or the idle daemon that started a screen saver, going away) ends the
+    // program as SIGTERM does, which SDL turns into a close; unless it was started ignored.
+    struct sigaction hup {};
+    if (sigaction(SIGHUP, nullptr, &hup) == 0 && hup.sa_handler == SIG_DFL) {
+        hup.sa_handler = [](int) { raise(SIGTERM); };
+        sigemptyset(&hup.sa_mask);
+        hup.sa_flags = SA_RESTART;
+        sigaction(SIGHUP, &hup, nullptr);
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw EOutOfResources(std::string("Tessarine needs a graphical display, and none could "
                                           "be opened (") +
@@ -97,6 +108,7 @@ void Initialize(const THostBehaviour& behaviour)
 // The window goes (the shared image first), and the server has answered for it.
 void CloseWindow()
 {
+    SdlX11::ReleaseSaver();
     X11Screen::Close();
     if (Sdl.Window) {
         SDL_DestroyWindow(Sdl.Window);
@@ -139,9 +151,13 @@ void CreateWindow(TForm& form)
         // SDL's full screen covers its own idea of the primary display; where that is not the
         // primary monitor, the window is placed over the monitor as it is.
         const SDL_Rect d = DisplayBounds();
+        // A window above every other is one no window manager places or stacks: the screen
+        // saver's, over its monitor.
+        const bool topmost = Sdl.Behaviour.Topmost;
         if (form.WindowState() == wsMaximized && d.x == r.x && d.y == r.y && d.w == r.w &&
-            d.h == r.h)
+            d.h == r.h && !topmost)
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, topmost ? "1" : "0");
         Sdl.Window = SDL_CreateWindow(form.Caption().c_str(), r.x, r.y, r.w, r.h, flags);
         break;
     }
@@ -192,7 +208,14 @@ void ShowWindow(TForm& form)
     SDL_GetGlobalMouseState(&nowX, &nowY);
     if (nowX != x || nowY != y)
         SDL_WarpMouseGlobal(x, y);
-    SDL_ShowCursor(SDL_ENABLE);
+    SDL_ShowCursor(Sdl.Behaviour.PointerHidden ? SDL_DISABLE : SDL_ENABLE);
+    // The screen saver's monitors without a figure, and its input.
+    SdlX11::CoverBlack(Sdl.Behaviour.BlackAreas, Sdl.Behaviour.BlackAreaCount);
+    if (Sdl.Behaviour.GrabsInput)
+        SdlX11::GrabInput();
+    // Where the pointer stands is the first position, on whichever monitor.
+    if (Sdl.Behaviour.GrabsInput)
+        form.Dispatch(PointerSeenEvent(x - Sdl.Screen.x, y - Sdl.Screen.y));
     // From here on the process runs the loop; see the exit handler in Initialize.
     Sdl.InLoop = true;
     PresentChanges();
@@ -214,5 +237,8 @@ void DestroyWindow(TForm& form)
 }  // namespace SdlHost
 
 const TBackend SdlBackend = TESSARINE_HOST_TABLE(
-    "sdl", (THostFeatures{.DrawsInRootWindow = true, .ForeignOwnerGrabsInput = true}), true,
+    "sdl",
+    (THostFeatures{.DrawsInRootWindow = true, .ForeignOwnerGrabsInput = true, .Topmost = true,
+                   .HidesPointer = true, .GrabsInput = true}),
+    true,
     SdlHost);

@@ -225,4 +225,4 @@ void ShowMessage(const std::string& text)
 }  // namespace WaylandHost
 
 const TBackend WaylandBackend = TESSARINE_HOST_TABLE(
-    "wayland", (THostFeatures{.HidesPointer = true, .CoversEveryMonitor = true}), true, WaylandHost);
+    "wayland", (THostFeatures{.HidesPointer = true, .CoversEveryMonitor = true, .GrabsInput = true}), true, WaylandHost);

@@ -132,18 +132,24 @@ TEST(ResolveHostSettings, AScreenSaverOnOneMonitorOfSeveralAndItsBlackAreas)
     }
 }
 
-// The screen saver's behaviour on each host, from each command line that starts it: hosts that
-// put a window on every monitor themselves (X11, Wayland) cover them all from one process and
-// grab the input; the Windows host gets one monitor's area per process from its entry point, and
-// covers every monitor the same way when the entry point found none to hand out.
+// The screen saver's behaviour on each host, from each command line that starts it: a host that
+// puts a window on every monitor itself (Wayland) covers them all from one process; elsewhere
+// (X11, Windows) the entry point starts a process for each monitor, and the first takes the input
+// where the host can grab it.
 TEST(ResolveHostSettings, TheScreenSaverOnEveryHost)
 {
     const THostFeatures x11{.DrawsInRootWindow = true, .ForeignOwnerGrabsInput = true,
-                            .CoversEveryMonitor = true};
-    const THostFeatures wayland{.CoversEveryMonitor = true};
+                            .Topmost = true, .HidesPointer = true, .GrabsInput = true};
+    const THostFeatures wayland{.HidesPointer = true, .CoversEveryMonitor = true, .GrabsInput = true};
     const THostFeatures windows{.Topmost = true, .HidesPointer = true, .CapturesPointer = true};
     const auto primaryOnly = [](THostSettings s) {
         s.PrimaryOnly = true;
+        return s;
+    };
+    // X11's entry point starts a process for each monitor, as Windows' does.
+    const auto onMonitor = [](THostSettings s, bool oneMore) {
+        s.Area = TRect{1920, 0, 3200, 1024};
+        s.IgnoreInput = oneMore;
         return s;
     };
     const THostSettings saver = ParseCommandLine({"--saver"}, nullptr).Host;
@@ -153,16 +159,17 @@ TEST(ResolveHostSettings, TheScreenSaverOnEveryHost)
         const char* What;
         THostSettings Settings;
         THostFeatures Features;
-        bool EveryMonitor, PrimaryOnly;
+        bool EveryMonitor, PrimaryOnly, Grabs;
     } cases[] = {
-        {"--saver on X11", saver, x11, true, false},
-        {"--saver on Wayland", saver, wayland, true, false},
-        {"--saver on X11, primary monitor only", primaryOnly(saver), x11, true, true},
-        {"--saver on Wayland, primary monitor only", primaryOnly(saver), wayland, true, true},
-        {"--saver on Windows", saver, windows, false, false},
-        {"/s on Windows", s, windows, false, false},
-        {"/s on one monitor", monitor, windows, false, false},
-        {"/s on one monitor of a host that covers them all", monitor, x11, false, false},
+        {"--saver on X11, the first process", onMonitor(saver, false), x11, false, false, true},
+        {"--saver on X11, one more monitor", onMonitor(saver, true), x11, false, false, false},
+        {"--saver on X11 with no monitors known", saver, x11, false, false, true},
+        {"--saver on Wayland", saver, wayland, true, false, true},
+        {"--saver on Wayland, primary monitor only", primaryOnly(saver), wayland, true, true, true},
+        {"--saver on Windows", saver, windows, false, false, false},
+        {"/s on Windows", s, windows, false, false, false},
+        {"/s on one monitor", monitor, windows, false, false, false},
+        {"/s on one monitor of a host that covers them all", monitor, wayland, false, false, true},
     };
     for (const auto& c : cases) {
         const THostBehaviour b = ResolveHostSettings(c.Settings, c.Features);
@@ -170,11 +177,11 @@ TEST(ResolveHostSettings, TheScreenSaverOnEveryHost)
         EXPECT_EQ(b.Placement, THostPlacement::CoverMonitor) << c.What;
         EXPECT_TRUE(b.Topmost) << c.What;
         EXPECT_TRUE(b.PointerHidden) << c.What;
-        EXPECT_TRUE(b.PointerCaptured) << c.What;
+        EXPECT_EQ(b.PointerCaptured, !c.Settings.IgnoreInput) << c.What;
         EXPECT_FALSE(b.KeepDisplayAwake) << c.What;
         EXPECT_FALSE(b.Background) << c.What;
         EXPECT_EQ(b.EveryMonitor, c.EveryMonitor) << c.What;
-        EXPECT_EQ(b.GrabsInput, c.EveryMonitor) << c.What;
+        EXPECT_EQ(b.GrabsInput, c.Grabs) << c.What;
         EXPECT_EQ(b.FigureOnPrimaryOnly, c.PrimaryOnly) << c.What;
     }
     // Nothing else covers every monitor, not even with the setting.
