@@ -40,7 +40,7 @@ int RunX11Saver(TCommandLine& options)
                 options.Host.Area = windows[i].Area;
                 options.Host.IgnoreInput = true;
                 options.Host.BlackAreas.clear();
-                return RunProgram(SdlBackend, options.Host, options.Saver, Report);
+                return RunProgram(SdlBackend, options.Host, options.Settings, Report);
             }
             if (pid > 0) {
                 others.push_back(pid);
@@ -51,7 +51,7 @@ int RunX11Saver(TCommandLine& options)
         }
         options.Host.BlackAreas.push_back(windows[i].Area);
     }
-    const int code = RunProgram(SdlBackend, options.Host, options.Saver, Report);
+    const int code = RunProgram(SdlBackend, options.Host, options.Settings, Report);
     for (pid_t pid : others)
         kill(pid, SIGTERM);
     for (pid_t pid : others)

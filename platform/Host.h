@@ -148,8 +148,20 @@ struct THostBehaviour {
     bool Scaled(TPoint client) const;
 };
 
-// The one place the settings become behaviour, for a host with the given features.
+// The one place the settings become behaviour, for a host with the given features. Throws
+// MissingCapability's error for a mode the host does not have.
 THostBehaviour ResolveHostSettings(const THostSettings& settings, const THostFeatures& features);
+
+// What a mode may need of a host, and the one wording of the error when the host lacks it.
+enum class THostCapability {
+    OwnWindow,
+    ForeignWindow,
+    Background,
+    // The screen saver over every output where the host needs the compositor's layer shell for
+    // it (Wayland; a compositor without it is refused when the host connects).
+    SaverLayers,
+};
+EArgumentException MissingCapability(THostCapability capability);
 
 // Writes "tessarine: <text>" on standard error, as one line.
 void ReportError(const std::string& text);

@@ -237,8 +237,6 @@ void DestroyWindow(TForm& form)
 }  // namespace SdlHost
 
 const TBackend SdlBackend = TESSARINE_HOST_TABLE(
-    "sdl",
-    (THostFeatures{.DrawsInRootWindow = true, .ForeignOwnerGrabsInput = true, .Topmost = true,
-                   .HidesPointer = true, .GrabsInput = true}),
-    true,
+    "sdl", (THostFeatures{.OwnWindow = true, .ForeignWindow = true, .DrawsInRootWindow = true,
+                   .ForeignOwnerGrabsInput = true, .MessageBoxes = true, .GrabsInput = true}), true,
     SdlHost);

@@ -91,8 +91,6 @@ void Initialize(const THostBehaviour& host)
     if (H().Connected)
         return;
     H().Behaviour = host;
-    if (host.Placement == THostPlacement::ForeignWindow || host.Placement == THostPlacement::RootWindow)
-        throw EArgumentException("drawing in a given window needs an X11 display");
     if (!WaylandDisplay::Connect())
         throw EOutOfResources("Tessarine needs a graphical display, and the Wayland compositor "
                               "WAYLAND_DISPLAY names could not be reached. Set DISPLAY or run it "
@@ -103,11 +101,9 @@ void Initialize(const THostBehaviour& host)
                         H().Role == WaylandSurfaces::TRole::Saver;
     if (layers && !WaylandDisplay::Globals().LayerShell) {
         Shutdown();
-        throw EArgumentException(std::string(H().Role == WaylandSurfaces::TRole::Saver
-                                                 ? "--saver"
-                                                 : "--background") +
-                                 " needs a compositor with the layer shell "
-                                 "(zwlr_layer_shell_v1), which this one does not offer");
+        throw MissingCapability(H().Role == WaylandSurfaces::TRole::Saver
+                                    ? THostCapability::SaverLayers
+                                    : THostCapability::Background);
     }
     WaylandDisplay::TakeSignals();
 }
@@ -224,5 +220,8 @@ void ShowMessage(const std::string& text)
 
 }  // namespace WaylandHost
 
+// No root window and no windows of other programs to draw in; errors go to standard error only.
 const TBackend WaylandBackend = TESSARINE_HOST_TABLE(
-    "wayland", (THostFeatures{.HidesPointer = true, .CoversEveryMonitor = true, .GrabsInput = true}), true, WaylandHost);
+    "wayland",
+    (THostFeatures{.OwnWindow = true, .Background = true, .CoversEveryMonitor = true, .GrabsInput = true}),
+    true, WaylandHost);
