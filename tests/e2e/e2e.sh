@@ -761,11 +761,12 @@ monitors-xinerama)
     use_new_display "$work/nested" "$work/xephyr.log" Xephyr
     check_two_monitors 1280x1024+0+0 1920x1080+1280+0
     ;;
-saver-monitors|saver-keys|saver-xautolock)
+saver-monitors|saver-keys|saver-xautolock|saver-primary-only)
     # tessarine --saver on two monitors of an X server with Xinerama (Xephyr's, 1280x1024 and
     # 1920x1080), over a desktop painted red: a figure centred on each monitor and nothing red
     # left; moves of 4 pixels steer, a larger one on the other monitor ends it with 0 and takes
-    # every window with it. A key ends it too, and xautolock starts it.
+    # every window with it. A key ends it too, and xautolock starts it. With --primary-only the
+    # other monitor is black, and red again once a key has ended it.
     start_x 3300x1200x24
     Xephyr -displayfd 3 +xinerama -extension RANDR -screen 1280x1024 -screen 1920x1080 \
         -nolisten tcp -noreset 3>"$work/nested" 2>"$work/xephyr.log" &
@@ -808,6 +809,26 @@ saver-monitors|saver-keys|saver-xautolock)
             wait_exit
             [ "$code" = 0 ] || fail "$way: exit $code"
         done
+        ;;
+    saver-primary-only)
+        launch --saver --primary-only
+        black_beside() {
+            shot saver
+            [ "$(convert "$work/saver.png" -fill black +opaque '#ff0000' -fill white -opaque '#ff0000' \
+                -format '%[fx:int(mean*w*h+0.5)]' info:)" = 0 ] &&
+                centred_in saver 1280x1024+0+0 >/dev/null && all_black_in saver 1920x1080+1280+0
+        }
+        wait_until black_beside || fail "not the figure on the primary monitor and black beside it"
+        [ "$(saver_windows)" = 1 ] || fail "$(saver_windows) windows with a figure, not one"
+        xdotool key a
+        wait_exit
+        [ "$code" = 0 ] || fail "a key: exit $code"
+        red_again() {
+            shot after
+            [ "$(convert "$work/after.png" -crop 1920x1080+1280+0 +repage -fill white +opaque '#ff0000' \
+                -fill black -opaque '#ff0000' -format '%[fx:int(mean*w*h+0.5)]' info:)" = 0 ]
+        }
+        wait_until red_again || fail "the black window outlived the saver"
         ;;
     saver-xautolock)
         command -v xautolock >/dev/null || fail "needs xautolock (scripts/bootstrap.sh test)"

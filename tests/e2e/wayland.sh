@@ -493,6 +493,22 @@ saver)
     wait_exit
     [ "$code" = 0 ] || fail "a large move: exit $code"
     ;;
+saver-primary-only)
+    # With --primary-only, the figure on the first output only; the other is black.
+    start_sway
+    second_output 1200x900 1.5 1024
+    launch --saver --primary-only
+    wait_for_saver HEADLESS-1:1024x768
+    black() {
+        shot second -o HEADLESS-2
+        [ "$(identify -format '%wx%h' "$work/second.png")" = 1200x900 ] &&
+            [ "$(convert "$work/second.png" -format '%[fx:maxima]' info:)" = 0 ]
+    }
+    wait_until black || fail "HEADLESS-2 is not all black"
+    key a
+    wait_exit
+    [ "$code" = 0 ] || fail "a key: exit $code"
+    ;;
 saver-keys)
     # A key ends the screen saver with 0, a button too; an output added while it runs is covered
     # (the pointer that stands still on the first does not end it); SIGHUP and SIGTERM end it
