@@ -78,8 +78,12 @@ void CloseRequested()
 
 bool WaylandAvailable()
 {
-    const char* name = std::getenv("WAYLAND_DISPLAY");
-    return name && *name;
+    // A compositor that starts the program may hand it a connection instead (a lock screen that
+    // shows a background program: swaylock-plugin).
+    for (const char* variable : {"WAYLAND_DISPLAY", "WAYLAND_SOCKET"})
+        if (const char* value = std::getenv(variable); value && *value)
+            return true;
+    return false;
 }
 
 namespace WaylandHost {
@@ -91,7 +95,9 @@ void Initialize(const THostBehaviour& host)
     if (H().Connected)
         return;
     H().Behaviour = host;
-    if (!WaylandDisplay::Connect())
+    const WaylandSurfaces::TRole role = RoleOf(host);
+    if (!WaylandDisplay::Connect(role == WaylandSurfaces::TRole::FullScreen ||
+                                 role == WaylandSurfaces::TRole::Window))
         throw EOutOfResources("Tessarine needs a graphical display, and the Wayland compositor "
                               "WAYLAND_DISPLAY names could not be reached. Set DISPLAY or run it "
                               "on a desktop.");

@@ -195,7 +195,7 @@ TGlobals& Globals()
 
 void SetOutputEvents(TOutputEvents events) { Events = std::move(events); }
 
-bool Connect()
+bool Connect(bool needsWindows)
 {
     TGlobals& g = Globals();
     if (g.Display)
@@ -211,10 +211,12 @@ bool Connect()
         Disconnect();
         return false;
     }
+    // xdg-shell is for a window; a lock screen's compositor that runs the background (through
+    // WAYLAND_SOCKET) may offer only the layer shell.
     const char* missing = !g.Compositor ? "wl_compositor 4"
                           : !g.Shm      ? "wl_shm"
-                          : !g.WmBase   ? "xdg_wm_base"
-                                        : nullptr;
+                          : !g.WmBase && needsWindows ? "xdg_wm_base"
+                                                      : nullptr;
     if (missing) {
         Disconnect();
         throw EOutOfResources(std::string("the Wayland compositor offers no ") + missing);

@@ -74,10 +74,11 @@ struct TOutputEvents {
 };
 void SetOutputEvents(TOutputEvents events);
 
-// Connects to the compositor WAYLAND_DISPLAY names and waits until every global and every
-// output's description has arrived. False when there is no compositor to connect to; throws
-// EOutOfResources when it lacks what every window needs (compositor, shared memory, xdg-shell).
-bool Connect();
+// Connects to the compositor WAYLAND_DISPLAY names (or the one whose connection WAYLAND_SOCKET
+// hands over) and waits until every global and every output's description has arrived. False
+// when there is no compositor to connect to; throws EOutOfResources when it lacks what every
+// surface needs (compositor, shared memory) or, with needsWindows, xdg-shell.
+bool Connect(bool needsWindows);
 void Disconnect();
 
 // Sends what is queued and runs every event that has arrived, without blocking. Throws

@@ -414,6 +414,30 @@ background)
     wait_exit
     [ "$code" = 0 ] || fail "SIGTERM: exit $code"
     ;;
+background-socket)
+    # A lock screen that shows a background program (swaylock-plugin) starts it with a connection
+    # of its own in WAYLAND_SOCKET, and no WAYLAND_DISPLAY: the background takes it, and shows on
+    # every output at the output's full size.
+    start_sway
+    second_output 800x600 1 1024
+    handover='import os, socket, sys
+s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+s.connect(os.path.join(os.environ["XDG_RUNTIME_DIR"], os.environ["WAYLAND_DISPLAY"]))
+fd = s.detach()
+os.set_inheritable(fd, True)
+env = dict(os.environ)
+del env["WAYLAND_DISPLAY"]
+env["WAYLAND_SOCKET"] = str(fd)
+os.execve(sys.argv[1], sys.argv[1:], env)'
+    started=$(date +%s%N)
+    "${as_user[@]}" python3 -c "$handover" "$program" --background >"$work/out.log" 2>"$work/err.log" 7>&- &
+    app_pid=$!
+    wait_for_saver HEADLESS-1:1024x768 HEADLESS-2:800x600
+    echo "both outputs showed the figure $((($(date +%s%N) - started) / 1000000)) ms after the start"
+    kill -TERM "$app_pid"
+    wait_exit
+    [ "$code" = 0 ] || fail "SIGTERM: exit $code"
+    ;;
 background-outputs)
     # Two outputs of different sizes: a figure in the middle of each.
     start_sway
