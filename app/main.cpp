@@ -5,7 +5,9 @@
 
 #include "app/Options.h"
 #include "app/Run.h"
-#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+#if defined(_WIN32)
+#include "app/SaverMain.h"
+#elif !defined(__EMSCRIPTEN__)
 #include "app/X11Saver.h"
 #endif
 #ifdef TESSARINE_WAYLAND
@@ -46,6 +48,11 @@ const TBackend& ChooseHost(const TCommandLine& options)
 
 int main(int argc, char** argv)
 {
+#if defined(_WIN32)
+    // The screen saver's own command line: what --saver starts for its other monitors.
+    if (argc > 1 && argv[1][0] == '/')
+        return RunScreenSaver(std::vector<std::string>(argv + 1, argv + argc));
+#endif
     TCommandLine options;
     try {
         options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
@@ -58,6 +65,19 @@ int main(int argc, char** argv)
         std::fputs(UsageText().c_str(), stdout);
         return 0;
     }
+#if defined(_WIN32)
+    // On Windows the screen saver is /s, as the system starts it, with the settings its dialog
+    // stored (tessarine.scr /c): those are what its processes for the other monitors read too.
+    if (options.Host.EndOnInput) {
+        for (const TSettingRow& row : SettingsTable)
+            if (row.Get(options.Settings) != SettingDefault(row)) {
+                ReportError("on Windows --saver takes its settings from the screen saver's dialog "
+                            "(tessarine.scr /c), not --" + std::string(row.Name));
+                return 2;
+            }
+        return RunScreenSaver({"/s"});
+    }
+#endif
     const TBackend& host = ChooseHost(options);
 #if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
     // The screen saver on X11 covers each monitor from a process of its own.

@@ -798,7 +798,7 @@ saver-monitors|saver-keys|saver-xautolock|saver-primary-only)
         wait_until no_windows || fail "$(saver_windows) windows stayed"
         ;;
     saver-keys)
-        for way in key button SIGHUP SIGTERM; do
+        for way in key button SIGHUP SIGINT SIGTERM; do
             launch --saver
             wait_until covered || fail "$way: not covered"
             case $way in
