@@ -4,7 +4,10 @@
 //   made to cover it again;
 // - as a screen saver (X11 only): drawing in a window another program made, given by id or the
 //   root window, following its size and ending quietly with 0 when it goes away; or in an
-//   ordinary resizable window of its own;
+//   ordinary resizable window of its own; or, for the screen saver --saver starts (one process
+//   a monitor, app/X11Saver), an override-redirect window over the monitor, the pointer hidden,
+//   keyboard and pointer grabbed by the first process, which covers the monitors without a
+//   figure in black (platform/sdl/X11Saver);
 // - only the x11 and wayland video drivers, so no display means a clear start-up error;
 // - the screen size: the primary display's, the own window's client area or the given window's,
 //   reported to the form whenever it changes;
@@ -13,7 +16,8 @@
 // - Esc, Return, Space, Backspace, Tab, letters and digits as virtual-key codes, with
 //   Shift/Ctrl/Alt (other keys are not dispatched);
 // - mouse moves with the held buttons, button presses;
-// - close requests from the window manager, SIGINT and SIGTERM (SDL posts them as quit events);
+// - close requests from the window manager, SIGINT and SIGTERM (SDL posts them as quit events),
+//   and SIGHUP, turned into SIGTERM;
 //   while a message box is up they end the process at once, and the box with it;
 // - presenting only the rows and spans of the window that changed (the whole after an expose):
 //   on X11 through a shared-memory image that is the window's pixels (platform/sdl/X11Screen),
