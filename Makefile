@@ -147,7 +147,7 @@ $(WEBBUILD)/Makefile: CMakeLists.txt CMakePresets.json | bootstrap-web
 
 web: bootstrap-web $(WEBBUILD)/Makefile
 	cmake --build --preset web -j $(JOBS)
-	@echo "The page is in $(WEBPAGE)/ (tessarine.js, tessarine.wasm, index.html): make serve"
+	@echo "The page is in $(WEBPAGE)/ (index.html, tessarine.js, tessarine.wasm, sw.js, manifest.webmanifest, icon.svg): make serve"
 
 serve: web
 	node web/serve.mjs $(WEBPAGE) $(PORT)

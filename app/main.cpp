@@ -7,7 +7,9 @@
 #include "app/Run.h"
 #if defined(_WIN32)
 #include "app/SaverMain.h"
-#elif !defined(__EMSCRIPTEN__)
+#elif defined(__EMSCRIPTEN__)
+#include "app/AddressSettings.h"
+#else
 #include "app/X11Saver.h"
 #endif
 #ifdef TESSARINE_WAYLAND
@@ -65,6 +67,10 @@ int main(int argc, char** argv)
         std::fputs(UsageText().c_str(), stdout);
         return 0;
     }
+#ifdef __EMSCRIPTEN__
+    // The page's settings come from its address, handed over before main.
+    options.Settings = AddressSettings();
+#endif
 #if defined(_WIN32)
     // On Windows the screen saver is /s, as the system starts it, with the settings its dialog
     // stored (tessarine.scr /c): those are what its processes for the other monitors read too.
