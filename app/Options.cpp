@@ -42,6 +42,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, const char* 
     int modes = 0;
     std::vector<std::string> given;
     const TSettingRow* firstSetting = nullptr;
+    bool saver = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg.size() < 2 || arg[0] != '-' || arg == "--") {
@@ -64,7 +65,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, const char* 
         if (setting && !setting->CommandLine)
             setting = nullptr;
         const bool known = setting || name == "help" || name == "root" || name == "window-id" ||
-                           name == "window" || name == "background" || name == "x11";
+                           name == "window" || name == "saver" || name == "background" ||
+                           name == "x11";
         if (!known)
             throw EArgumentException("unknown option " + Quote(arg) + " (see --help)");
         // Said twice, an option would leave the reader to guess which one counts.
@@ -108,6 +110,12 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, const char* 
         } else if (name == "window") {
             ++modes;
             result.Host.Window = THostWindow::OwnWindow;
+        } else if (name == "saver") {
+            // The screen saver an idle daemon starts: every monitor, until any input.
+            ++modes;
+            saver = true;
+            result.Host.Window = THostWindow::FullScreen;
+            result.Host.EndOnInput = true;
         } else if (name == "background") {
             ++modes;
             result.Host.Background = true;
@@ -116,14 +124,18 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, const char* 
         }
     }
     if (modes > 1)
-        throw EArgumentException("--root, --window-id, --window and --background exclude each other");
+        throw EArgumentException(
+            "--root, --window-id, --window, --saver and --background exclude each other");
     // The desktop animation is steered by hand and has no settings.
     if (firstSetting && modes == 0 && !result.Help)
         throw EArgumentException("--" + std::string(firstSetting->Name) +
-                                 " is for the screen-saver modes (--root, --window-id, --window)");
-    // A screen saver gets no input: the daemon owns the keyboard and the mouse, and a window to
-    // try it out in behaves the same.
-    result.Host.IgnoreInput = modes > 0;
+                                 " is for the screen-saver modes (--root, --window-id, --window, "
+                                 "--saver)");
+    // A screen saver in a daemon's window gets no input: the daemon owns the keyboard and the
+    // mouse, and a window to try it out in behaves the same. --saver owns them, and ends on them.
+    result.Host.IgnoreInput = modes > 0 && !saver;
+    // The setting is the host's: which monitors show a figure.
+    result.Host.PrimaryOnly = result.Settings.PrimaryOnly;
     return result;
 }
 
@@ -240,8 +252,8 @@ TSaverCommandLine ParseSaverCommandLine(const std::vector<std::string>& args)
 
 std::string UsageText()
 {
-    return "Usage: tessarine [--root | --window-id ID | --window | --background] [SETTINGS]\n"
-           "                 [--x11] | --help\n"
+    return "Usage: tessarine [--root | --window-id ID | --window | --saver | --background]\n"
+           "                 [SETTINGS] [--x11] | --help\n"
            "\n"
            "Without options: a ring of cubes spinning full screen; the mouse steers it, Esc quits.\n"
            "\n"
@@ -250,6 +262,8 @@ std::string UsageText()
            "  --root          draw in the window XSCREENSAVER_WINDOW names, or on the root window\n"
            "  --window-id ID  draw in the window ID (decimal, or hexadecimal after 0x)\n"
            "  --window        draw in a window of its own, to try it out\n"
+           "  --saver         the screen saver an idle daemon starts (swayidle, xautolock): every\n"
+           "                  monitor covered, until any key, button or move of the pointer\n"
            "  --background    on Wayland, the desktop's animated background on every output,\n"
            "                  beneath every window (needs the compositor's layer shell)\n"
            "\n"

@@ -1,5 +1,8 @@
-// The entry point of tessarine.scr, the Windows screen saver: the same program, started by the
-// system's screen-saver settings with their own command line (see ParseSaverCommandLine).
+// The Windows screen saver: the same program, started by the system's screen-saver settings with
+// their own command line (see ParseSaverCommandLine), as tessarine.scr, or as tessarine.exe
+// --saver.
+#include "app/SaverMain.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -49,13 +52,13 @@ void CoverTheMonitors(TSaverCommandLine& options)
 
 }  // namespace
 
-int main(int argc, char** argv)
+int RunScreenSaver(const std::vector<std::string>& args)
 {
     // The host first: a mistake in the command line is shown in its message box.
     Application->SetBackend(Win32Backend);
     TSaverCommandLine options;
     try {
-        options = ParseSaverCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        options = ParseSaverCommandLine(args);
     } catch (const EArgumentException& e) {
         // Started by the system, a screen saver usually has no standard error: the message also
         // goes to a box.

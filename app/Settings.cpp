@@ -38,7 +38,9 @@ const TSettingRow Rows[] = {
         "primary-only", TSettingKind::Switch, 0, 1,
         [](const TSettings& s) { return int(s.PrimaryOnly); },
         [](TSettings& s, int v) { s.PrimaryOnly = v != 0; },
-        false, nullptr, nullptr,
+        true, nullptr,
+        "with --saver, a figure on the primary monitor only,\n"
+        "the other monitors black",
         L"PrimaryOnly",
         L"A figure on the primary monitor only (the others black)",
         nullptr,

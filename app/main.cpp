@@ -5,8 +5,12 @@
 
 #include "app/Options.h"
 #include "app/Run.h"
-#ifdef __EMSCRIPTEN__
+#if defined(_WIN32)
+#include "app/SaverMain.h"
+#elif defined(__EMSCRIPTEN__)
 #include "app/AddressSettings.h"
+#else
+#include "app/X11Saver.h"
 #endif
 #ifdef TESSARINE_WAYLAND
 #include <cstring>
@@ -46,6 +50,11 @@ const TBackend& ChooseHost(const TCommandLine& options)
 
 int main(int argc, char** argv)
 {
+#if defined(_WIN32)
+    // The screen saver's own command line: what --saver starts for its other monitors.
+    if (argc > 1 && argv[1][0] == '/')
+        return RunScreenSaver(std::vector<std::string>(argv + 1, argv + argc));
+#endif
     TCommandLine options;
     try {
         options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
@@ -62,8 +71,27 @@ int main(int argc, char** argv)
     // The page's settings come from its address, handed over before main.
     options.Settings = AddressSettings();
 #endif
+#if defined(_WIN32)
+    // On Windows the screen saver is /s, as the system starts it, with the settings its dialog
+    // stored (tessarine.scr /c): those are what its processes for the other monitors read too.
+    if (options.Host.EndOnInput) {
+        for (const TSettingRow& row : SettingsTable)
+            if (row.Get(options.Settings) != SettingDefault(row)) {
+                ReportError("on Windows --saver takes its settings from the screen saver's dialog "
+                            "(tessarine.scr /c), not --" + std::string(row.Name));
+                return 2;
+            }
+        return RunScreenSaver({"/s"});
+    }
+#endif
+    const TBackend& host = ChooseHost(options);
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+    // The screen saver on X11 covers each monitor from a process of its own.
+    if (&host == &SdlBackend && options.Host.EndOnInput)
+        return RunX11Saver(options);
+#endif
     // A mode the host does not have, or a window the arguments named that is not there: a usage
     // error, said on one line.
-    return RunProgram(ChooseHost(options), options.Host, options.Settings,
+    return RunProgram(host, options.Host, options.Settings,
                       [](const EArgumentException& e) { ReportError(e.what()); });
 }

@@ -28,6 +28,11 @@ struct THostFeatures {
     bool ForeignOwnerGrabsInput = false;
     // Errors can be shown in a box on the display, not only on standard error.
     bool MessageBoxes = false;
+    // Puts a window of its own on every monitor (THostBehaviour's EveryMonitor): a screen saver
+    // needs one process only.
+    bool CoversEveryMonitor = false;
+    // Takes the keyboard and the pointer for a window (THostBehaviour's GrabsInput).
+    bool GrabsInput = false;
 };
 
 // A host: the table of the calls it supplies to the portable platform layer, chosen once at

@@ -188,6 +188,10 @@ void TForm::DispatchResize()
         const int width = Screen->Width(), height = Screen->Height();
         if (width == Window.Width() && height == Window.Height())
             return;
+        // A new screen moves the program's coordinates under a pointer that stands still (a
+        // screen saver's figure stays centred): the next position is EndOnInput's reference
+        // again, as when the window appeared.
+        PointerSeen = false;
         // The buffer keeps its old size when the new one cannot be had.
         ResizePixels(Window, width, height);
         PresenterValue.SendEverything();

@@ -50,6 +50,9 @@ EArgumentException MissingCapability(THostCapability capability)
         return EArgumentException("a window of its own (--window) needs a desktop: X11, Wayland or Windows");
     case THostCapability::ForeignWindow:
         return EArgumentException("drawing in a given window needs an X11 display or Windows");
+    case THostCapability::SaverLayers:
+        return EArgumentException("--saver needs a Wayland compositor with the layer shell "
+                                  "(zwlr_layer_shell_v1)");
     case THostCapability::Background:
         break;
     }
@@ -98,6 +101,16 @@ THostBehaviour ResolveHostSettings(const THostSettings& settings, const THostFea
     // The root window spans every monitor: the figure belongs on the primary one, not on the
     // seam between two.
     b.PictureOnPrimaryMonitor = b.Placement == THostPlacement::RootWindow;
+    // A screen saver covers every monitor, by a window of its own on each where the host can
+    // place them; elsewhere its entry point starts a process for each (one monitor's Area).
+    b.EveryMonitor = settings.EndOnInput && settings.Window == THostWindow::FullScreen &&
+                     IsEmpty(settings.Area) && features.CoversEveryMonitor;
+    b.FigureOnPrimaryOnly = b.EveryMonitor && settings.PrimaryOnly;
+    // Above every window and ending on any input, it must see all of it (where a process for
+    // each monitor shows the screen saver, the first takes it for all, and the others ignore
+    // input).
+    b.GrabsInput = settings.EndOnInput && !settings.IgnoreInput &&
+                   settings.Window == THostWindow::FullScreen && features.GrabsInput;
     if (b.Placement == THostPlacement::CoverMonitor && settings.Window == THostWindow::FullScreen) {
         b.MonitorArea = settings.Area;
         for (const TRect& area : settings.BlackAreas)

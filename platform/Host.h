@@ -29,7 +29,8 @@ struct THostSettings {
     // The screen-saver rule of a program that owns the input: any key, any button, or the
     // pointer moving more than EndMoveThreshold pixels along either axis from where it was
     // first seen closes the main form. The first position is only a reference: the window
-    // appearing under a pointer that stands still reports it as a move. Moves within the
+    // appearing under a pointer that stands still reports it as a move, and so does a new screen
+    // size (a monitor added), after which the next position is the reference. Moves within the
     // threshold reach the form as usual.
     bool EndOnInput = false;
     // For a foreign window shown as a preview: a square of this many program pixels must fit
@@ -48,6 +49,9 @@ struct THostSettings {
     // there counts as the window's.
     TRect Area{};
     std::vector<TRect> BlackAreas;
+    // For a screen saver that covers every monitor: a figure on the primary monitor only, the
+    // others black.
+    bool PrimaryOnly = false;
 };
 
 // Whether the host holds off the system's screen saver and display power-down while the
@@ -124,6 +128,16 @@ struct THostBehaviour {
     static constexpr int MaxBlackAreas = 32;
     TRect BlackAreas[MaxBlackAreas]{};
     int BlackAreaCount = 0;
+    // The screen saver on a host that covers the monitors itself: a window of its own above
+    // every other on every monitor (monitors added while it runs too), each with a figure
+    // centred on it, or with FigureOnPrimaryOnly a figure on the primary monitor and the others
+    // black. The program's screen is as wide as the widest monitor with a figure and as high as
+    // the highest, and each monitor shows the part of it around the middle.
+    bool EveryMonitor = false;
+    bool FigureOnPrimaryOnly = false;
+    // The window takes the keyboard and the pointer for itself while it runs (a grab), so that
+    // every key and every move reaches it, whichever window or monitor had them before.
+    bool GrabsInput = false;
 
     // The own window's client size on a display (or work area) of `available` pixels.
     TPoint OwnWindowSize(TPoint available) const;
@@ -143,6 +157,9 @@ enum class THostCapability {
     OwnWindow,
     ForeignWindow,
     Background,
+    // The screen saver over every output where the host needs the compositor's layer shell for
+    // it (Wayland; a compositor without it is refused when the host connects).
+    SaverLayers,
 };
 EArgumentException MissingCapability(THostCapability capability);
 

@@ -16,11 +16,11 @@ declare -A groups=(
     # X fonts are for SDL's message box, which cannot open on a server with only its built-in
     # font; Xvfb merely recommends them, and recommends are not installed here. The Wayland tests
     # run a headless sway, screenshot it with grim and type with wtype, and weston as a compositor
-    # without the layer shell.
+    # without the layer shell. swayidle and xautolock are the idle daemons that start --saver.
     [test]="libgtest-dev libbenchmark-dev libmpfr-dev libx11-dev xvfb xauth xfonts-base xdotool
             x11-apps x11-utils x11-xserver-utils xserver-xephyr xscreensaver imagemagick procps clang
             libclang-rt-14-dev desktop-file-utils xprintidle
-            sway grim wtype weston"
+            sway grim wtype weston swayidle xautolock"
     # The browser page: the WebAssembly toolchain. Node.js and npm are checked by their commands
     # below, as they may come from elsewhere.
     [web]="emscripten"

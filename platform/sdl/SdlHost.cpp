@@ -4,7 +4,10 @@
 //   made to cover it again;
 // - as a screen saver (X11 only): drawing in a window another program made, given by id or the
 //   root window, following its size and ending quietly with 0 when it goes away; or in an
-//   ordinary resizable window of its own;
+//   ordinary resizable window of its own; or, for the screen saver --saver starts (one process
+//   a monitor, app/X11Saver), an override-redirect window over the monitor, the pointer hidden,
+//   keyboard and pointer grabbed by the first process, which covers the monitors without a
+//   figure in black (platform/sdl/X11Saver);
 // - only the x11 and wayland video drivers, so no display means a clear start-up error;
 // - the screen size: the primary display's, the own window's client area or the given window's,
 //   reported to the form whenever it changes;
@@ -15,7 +18,8 @@
 // - Esc, Return, Space, Backspace, Tab, letters and digits as virtual-key codes, with
 //   Shift/Ctrl/Alt (other keys are not dispatched);
 // - mouse moves with the held buttons, button presses;
-// - close requests from the window manager, SIGINT and SIGTERM (SDL posts them as quit events);
+// - close requests from the window manager, SIGINT and SIGTERM (SDL posts them as quit events),
+//   and SIGHUP, turned into SIGTERM;
 //   while a message box is up they end the process at once, and the box with it;
 // - presenting only the rows and spans of the window that changed (the whole after an expose):
 //   on X11 through a shared-memory image that is the window's pixels (platform/sdl/X11Screen),
@@ -25,6 +29,7 @@
 // - exception messages on standard error and, when a display is up and the window is the
 //   program's own, in a message box.
 #include <SDL.h>
+#include <signal.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -33,6 +38,7 @@
 
 #include "platform/sdl/SdlHost.h"
 #include "platform/sdl/SdlX11.h"
+#include "platform/sdl/X11Saver.h"
 #include "platform/sdl/X11Screen.h"
 #include "platform/sdl/X11Seen.h"
 
@@ -67,6 +73,15 @@ void Initialize(const THostBehaviour& behaviour)
     if (InForeignWindow())
         setenv("XMODIFIERS", "@im=none", 1);
     SdlX11::TakeErrors();
+    // SIGHUP (the session, or the idle daemon that started a screen saver, going away) ends the
+    // program as SIGTERM does, which SDL turns into a close; unless it was started ignored.
+    struct sigaction hup {};
+    if (sigaction(SIGHUP, nullptr, &hup) == 0 && hup.sa_handler == SIG_DFL) {
+        hup.sa_handler = [](int) { raise(SIGTERM); };
+        sigemptyset(&hup.sa_mask);
+        hup.sa_flags = SA_RESTART;
+        sigaction(SIGHUP, &hup, nullptr);
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw EOutOfResources(std::string("Tessarine needs a graphical display, and none could "
                                           "be opened (") +
@@ -100,6 +115,7 @@ void Initialize(const THostBehaviour& behaviour)
 // The window goes (the shared image first), and the server has answered for it.
 void CloseWindow()
 {
+    SdlX11::ReleaseSaver();
     X11Screen::Close();
     if (Sdl.Window) {
         SDL_DestroyWindow(Sdl.Window);
@@ -142,9 +158,13 @@ void CreateWindow(TForm& form)
         // SDL's full screen covers its own idea of the primary display; where that is not the
         // primary monitor, the window is placed over the monitor as it is.
         const SDL_Rect d = DisplayBounds();
+        // A window above every other is one no window manager places or stacks: the screen
+        // saver's, over its monitor.
+        const bool topmost = Sdl.Behaviour.Topmost;
         if (form.WindowState() == wsMaximized && d.x == r.x && d.y == r.y && d.w == r.w &&
-            d.h == r.h)
+            d.h == r.h && !topmost)
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, topmost ? "1" : "0");
         Sdl.Window = SDL_CreateWindow(form.Caption().c_str(), r.x, r.y, r.w, r.h, flags);
         break;
     }
@@ -196,8 +216,15 @@ void ShowWindow(TForm& form)
     SDL_GetGlobalMouseState(&nowX, &nowY);
     if (nowX != x || nowY != y)
         SDL_WarpMouseGlobal(x, y);
-    SDL_ShowCursor(SDL_ENABLE);
+    SDL_ShowCursor(Sdl.Behaviour.PointerHidden ? SDL_DISABLE : SDL_ENABLE);
     SdlX11::WatchSeen();
+    // The screen saver's monitors without a figure, and its input.
+    SdlX11::CoverBlack(Sdl.Behaviour.BlackAreas, Sdl.Behaviour.BlackAreaCount);
+    if (Sdl.Behaviour.GrabsInput)
+        SdlX11::GrabInput();
+    // Where the pointer stands is the first position, on whichever monitor.
+    if (Sdl.Behaviour.GrabsInput)
+        form.Dispatch(PointerSeenEvent(x - Sdl.Screen.x, y - Sdl.Screen.y));
     // From here on the process runs the loop; see the exit handler in Initialize.
     Sdl.InLoop = true;
     PresentChanges();
@@ -223,5 +250,5 @@ bool Seen() { return X11Seen::Seen(SDL_GetTicks64()); }
 
 const TBackend SdlBackend = TESSARINE_HOST_TABLE(
     "sdl", (THostFeatures{.OwnWindow = true, .ForeignWindow = true, .DrawsInRootWindow = true,
-                   .ForeignOwnerGrabsInput = true, .MessageBoxes = true}), true,
+                   .ForeignOwnerGrabsInput = true, .MessageBoxes = true, .GrabsInput = true}), true,
     SdlHost);

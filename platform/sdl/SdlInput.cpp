@@ -11,6 +11,7 @@
 #include "platform/Keys.h"
 #include "platform/sdl/SdlHost.h"
 #include "platform/sdl/SdlX11.h"
+#include "platform/sdl/X11Saver.h"
 
 namespace SdlHost {
 
@@ -56,6 +57,8 @@ void HandleEvent(const SDL_Event& e)
         else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                  e.window.event == SDL_WINDOWEVENT_SHOWN)
             Exposed();
+        else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && Sdl.Behaviour.GrabsInput)
+            SdlX11::TakeFocus();
         else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             Exposed();
             FollowWindow();
@@ -64,8 +67,25 @@ void HandleEvent(const SDL_Event& e)
     case SDL_KEYDOWN:
         if (uint16_t key = VirtualKey(e.key.keysym.sym))
             form->Dispatch(KeyDownEvent(key, Shift(SDL_GetMouseState(nullptr, nullptr))));
+        else
+            form->Dispatch(OtherInputEvent());
+        break;
+    case SDL_MOUSEWHEEL:
+        form->Dispatch(OtherInputEvent());
         break;
     case SDL_MOUSEMOTION:
+        if (Sdl.Behaviour.GrabsInput) {
+            // SDL holds a position to its window; the grab reports moves over the other monitors
+            // too, and where the pointer is there counts for ending the screen saver.
+            int x = 0, y = 0;
+            SDL_GetGlobalMouseState(&x, &y);
+            x -= Sdl.Screen.x;
+            y -= Sdl.Screen.y;
+            if (x < 0 || y < 0 || x >= Sdl.Screen.w || y >= Sdl.Screen.h) {
+                form->Dispatch(PointerSeenEvent(x, y));
+                break;
+            }
+        }
         form->Dispatch(MouseMoveEvent(Shift(e.motion.state), e.motion.x, e.motion.y));
         break;
     case SDL_MOUSEBUTTONDOWN: {
@@ -104,6 +124,9 @@ void DispatchEvents(TApplication& app)
     }
     if (!app.Terminated() && readOwn)
         WatchX11();
+    // A grab another client held when the screen saver started is tried for again.
+    if (!app.Terminated() && Sdl.Behaviour.GrabsInput && Sdl.InLoop)
+        SdlX11::GrabInput();
     std::string refusal;
     if (!app.Terminated() && SdlX11::Refusal(refusal))
         throw EOutOfResources(refusal);

@@ -52,7 +52,9 @@ void FollowDisplay()
         return;
     }
     SDL_Rect area;
-    if (Placement() != THostPlacement::CoverMonitor || !SdlX11::PrimaryArea(area))
+    // A screen saver's window for one monitor stays on it: its figure is that monitor's.
+    if (Placement() != THostPlacement::CoverMonitor || !IsEmpty(Sdl.Behaviour.MonitorArea) ||
+        !SdlX11::PrimaryArea(area))
         return;
     SetScreen(area);
     if (Sdl.Window)
@@ -172,8 +174,11 @@ void FindScreen()
     switch (host.Placement) {
     case THostPlacement::CoverMonitor:
         // The primary monitor as the X server has it: SDL knows neither the monitors declared
-        // with xrandr --setmonitor nor Xinerama's heads.
-        if (!SdlX11::PrimaryArea(Sdl.Screen))
+        // with xrandr --setmonitor nor Xinerama's heads. A screen saver's window for one
+        // monitor of several covers that one.
+        if (const TRect& m = host.MonitorArea; !IsEmpty(m))
+            Sdl.Screen = SDL_Rect{m.Left, m.Top, m.Right - m.Left, m.Bottom - m.Top};
+        else if (!SdlX11::PrimaryArea(Sdl.Screen))
             Sdl.Screen = DisplayBounds();
         Sdl.Picture = SDL_Rect{0, 0, Sdl.Screen.w, Sdl.Screen.h};
         Sdl.WindowSize = TPoint{Sdl.Screen.w, Sdl.Screen.h};

@@ -191,3 +191,11 @@ void TShmBuffers::PresentCopy(wl_surface* surface, const TPixelBuffer& pixels, i
     b->Stale.Clear();
     Send(surface, *b, local, n, full);
 }
+
+void TShmBuffers::PresentBlack(wl_surface* surface)
+{
+    TBuffer* b = FreeBuffer();
+    std::memset(b->Data, 0, b->Bytes);
+    b->Stale.Clear();
+    Send(surface, *b, nullptr, 0, true);
+}

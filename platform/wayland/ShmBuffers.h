@@ -49,6 +49,8 @@ public:
     // it what changed: the rectangles (in pixels' coordinates) or everything when full.
     void PresentCopy(wl_surface* surface, const TPixelBuffer& pixels, int x, int y,
                      const TRect* rects, int count, bool full);
+    // Sends a free buffer all black (a screen saver's output without a figure).
+    void PresentBlack(wl_surface* surface);
 
 private:
     struct TBuffer {

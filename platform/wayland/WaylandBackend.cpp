@@ -2,8 +2,10 @@
 // - a full-screen xdg-shell window on the output the compositor chooses, keeping the outputs
 //   from going idle while it is shown (zwp_idle_inhibit_manager_v1, where offered); an ordinary
 //   window of its own; the desktop's background on every output (wlr-layer-shell), which takes
-//   no input and never keeps an output awake; a compositor without layer shell refuses the
-//   background as a mistake in the arguments;
+//   no input and never keeps an output awake; the screen saver on every output (the layer
+//   shell's overlay layer), above every window, with the keyboard and the pointer (hidden), never
+//   keeping an output awake; a compositor without layer shell refuses the background and the
+//   screen saver as a mistake in the arguments;
 // - no foreign windows (a screen-saver daemon's window is an X11 thing);
 // - the screen: the window's size in device pixels (the output's scale honoured), or the
 //   background's extent over the outputs; a configure, an output's new mode or scale, an output
@@ -55,6 +57,8 @@ WaylandSurfaces::TRole RoleOf(const THostBehaviour& host)
         return WaylandSurfaces::TRole::Window;
     if (host.Background)
         return WaylandSurfaces::TRole::Background;
+    if (host.EveryMonitor)
+        return WaylandSurfaces::TRole::Saver;
     return WaylandSurfaces::TRole::FullScreen;
 }
 
@@ -76,8 +80,12 @@ void CloseRequested()
 
 bool WaylandAvailable()
 {
-    const char* name = std::getenv("WAYLAND_DISPLAY");
-    return name && *name;
+    // A compositor that starts the program may hand it a connection instead (a lock screen that
+    // shows a background program: swaylock-plugin).
+    for (const char* variable : {"WAYLAND_DISPLAY", "WAYLAND_SOCKET"})
+        if (const char* value = std::getenv(variable); value && *value)
+            return true;
+    return false;
 }
 
 namespace WaylandHost {
@@ -89,15 +97,21 @@ void Initialize(const THostBehaviour& host)
     if (H().Connected)
         return;
     H().Behaviour = host;
-    if (!WaylandDisplay::Connect())
+    const WaylandSurfaces::TRole role = RoleOf(host);
+    if (!WaylandDisplay::Connect(role == WaylandSurfaces::TRole::FullScreen ||
+                                 role == WaylandSurfaces::TRole::Window))
         throw EOutOfResources("Tessarine needs a graphical display, and the Wayland compositor "
                               "WAYLAND_DISPLAY names could not be reached. Set DISPLAY or run it "
                               "on a desktop.");
     H().Connected = true;
     H().Role = RoleOf(host);
-    if (H().Role == WaylandSurfaces::TRole::Background && !WaylandDisplay::Globals().LayerShell) {
+    const bool layers = H().Role == WaylandSurfaces::TRole::Background ||
+                        H().Role == WaylandSurfaces::TRole::Saver;
+    if (layers && !WaylandDisplay::Globals().LayerShell) {
         Shutdown();
-        throw MissingCapability(THostCapability::Background);
+        throw MissingCapability(H().Role == WaylandSurfaces::TRole::Saver
+                                    ? THostCapability::SaverLayers
+                                    : THostCapability::Background);
     }
     WaylandDisplay::TakeSignals();
 }
@@ -126,7 +140,8 @@ void CreateWindow(TForm& form)
 {
     H().Form = &form;
     WaylandSurfaces::Create(H().Role, form.Caption(), H().Behaviour.KeepDisplayAwake,
-                            {ScreenChanged, CloseRequested});
+                            {ScreenChanged, CloseRequested}, H().Behaviour.FigureOnPrimaryOnly);
+    WaylandInput::HidePointer(H().Behaviour.PointerHidden);
     // The background takes no input at all.
     if (H().Role != WaylandSurfaces::TRole::Background)
         WaylandInput::Start({
@@ -223,4 +238,6 @@ void ShowMessage(const std::string& text)
 
 // No root window and no windows of other programs to draw in; errors go to standard error only.
 const TBackend WaylandBackend = TESSARINE_HOST_TABLE(
-    "wayland", (THostFeatures{.OwnWindow = true, .Background = true}), true, WaylandHost);
+    "wayland",
+    (THostFeatures{.OwnWindow = true, .Background = true, .CoversEveryMonitor = true, .GrabsInput = true}),
+    true, WaylandHost);

@@ -3,10 +3,11 @@
 //   zwlr_layer_shell_v1 and zwp_idle_inhibit_manager_v1 when the compositor offers them, and
 //   finding the seat (up to version 5);
 // - every wl_output (up to 4: names), its current mode and scale, outputs added and removed
-//   while the program runs;
+//   while the program runs; its place and size in the layout (zxdg_output_manager_v1, up to 3);
+// - wp_viewporter and wp_fractional_scale_manager_v1 where offered;
 // - a queue of its own for buffer releases;
-// - waiting on the connection with one poll, together with a pipe that SIGINT and SIGTERM
-//   write to, so that a signal ends the wait and the program closes as on any other host.
+// - waiting on the connection with one poll, together with a pipe that SIGINT, SIGTERM and
+//   SIGHUP write to, so that a signal ends the wait and the program closes as on any other host.
 #include "platform/wayland/WaylandDisplay.h"
 
 #include <fcntl.h>
@@ -69,6 +70,44 @@ void OutputDescription(void*, wl_output*, const char*) {}
 const wl_output_listener OutputListener = {OutputGeometry, OutputMode,  OutputDone,
                                            OutputScale,    OutputName, OutputDescription};
 
+void XdgPosition(void* data, zxdg_output_v1*, int32_t x, int32_t y)
+{
+    auto* out = static_cast<TOutput*>(data);
+    out->LogicalX = x;
+    out->LogicalY = y;
+}
+
+void XdgSize(void* data, zxdg_output_v1*, int32_t width, int32_t height)
+{
+    auto* out = static_cast<TOutput*>(data);
+    out->LogicalWidth = std::max(0, width);
+    out->LogicalHeight = std::max(0, height);
+}
+
+// From version 3 on the output's own done ends a change; before, this one did (and the output's
+// done came with it or before).
+void XdgDone(void* data, zxdg_output_v1* xdg)
+{
+    auto* out = static_cast<TOutput*>(data);
+    if (zxdg_output_v1_get_version(xdg) < 3 && out->Ready && Events.Changed)
+        Events.Changed(*out);
+}
+
+void XdgName(void*, zxdg_output_v1*, const char*) {}
+void XdgDescription(void*, zxdg_output_v1*, const char*) {}
+
+const zxdg_output_v1_listener XdgOutputListener = {XdgPosition, XdgSize, XdgDone, XdgName,
+                                                   XdgDescription};
+
+void WatchLayout(TOutput& out)
+{
+    TGlobals& g = Globals();
+    if (!g.XdgOutputs || out.XdgOutput)
+        return;
+    out.XdgOutput = zxdg_output_manager_v1_get_xdg_output(g.XdgOutputs, out.Output);
+    zxdg_output_v1_add_listener(out.XdgOutput, &XdgOutputListener, &out);
+}
+
 void WmPing(void*, xdg_wm_base* base, uint32_t serial) { xdg_wm_base_pong(base, serial); }
 const xdg_wm_base_listener WmBaseListener = {WmPing};
 
@@ -99,11 +138,22 @@ void Global(void*, wl_registry* registry, uint32_t name, const char* interface, 
     } else if (is == zwp_idle_inhibit_manager_v1_interface.name) {
         g.IdleInhibit = Bind<zwp_idle_inhibit_manager_v1>(
             registry, name, &zwp_idle_inhibit_manager_v1_interface, version, 1);
+    } else if (is == wp_viewporter_interface.name) {
+        g.Viewporter = Bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, 1);
+    } else if (is == wp_fractional_scale_manager_v1_interface.name) {
+        g.FractionalScale = Bind<wp_fractional_scale_manager_v1>(
+            registry, name, &wp_fractional_scale_manager_v1_interface, version, 1);
+    } else if (is == zxdg_output_manager_v1_interface.name && version >= 2) {
+        g.XdgOutputs = Bind<zxdg_output_manager_v1>(registry, name,
+                                                    &zxdg_output_manager_v1_interface, version, 3);
+        for (auto& out : g.Outputs)
+            WatchLayout(*out);
     } else if (is == wl_output_interface.name && version >= 2) {
         auto out = std::make_unique<TOutput>();
         out->GlobalName = name;
         out->Output = Bind<wl_output>(registry, name, &wl_output_interface, version, 4);
         wl_output_add_listener(out->Output, &OutputListener, out.get());
+        WatchLayout(*out);
         g.Outputs.push_back(std::move(out));
     }
 }
@@ -116,6 +166,8 @@ void GlobalRemove(void*, wl_registry*, uint32_t name)
             continue;
         if (Events.Removed)
             Events.Removed(**it);
+        if ((*it)->XdgOutput)
+            zxdg_output_v1_destroy((*it)->XdgOutput);
         wl_output_destroy((*it)->Output);
         outputs.erase(it);
         return;
@@ -143,7 +195,7 @@ TGlobals& Globals()
 
 void SetOutputEvents(TOutputEvents events) { Events = std::move(events); }
 
-bool Connect()
+bool Connect(bool needsWindows)
 {
     TGlobals& g = Globals();
     if (g.Display)
@@ -159,10 +211,12 @@ bool Connect()
         Disconnect();
         return false;
     }
+    // xdg-shell is for a window; a lock screen's compositor that runs the background (through
+    // WAYLAND_SOCKET) may offer only the layer shell.
     const char* missing = !g.Compositor ? "wl_compositor 4"
                           : !g.Shm      ? "wl_shm"
-                          : !g.WmBase   ? "xdg_wm_base"
-                                        : nullptr;
+                          : !g.WmBase && needsWindows ? "xdg_wm_base"
+                                                      : nullptr;
     if (missing) {
         Disconnect();
         throw EOutOfResources(std::string("the Wayland compositor offers no ") + missing);
@@ -175,9 +229,18 @@ void Disconnect()
     TGlobals& g = Globals();
     if (!g.Display)
         return;
-    for (auto& out : g.Outputs)
+    for (auto& out : g.Outputs) {
+        if (out->XdgOutput)
+            zxdg_output_v1_destroy(out->XdgOutput);
         wl_output_destroy(out->Output);
+    }
     g.Outputs.clear();
+    if (g.XdgOutputs)
+        zxdg_output_manager_v1_destroy(g.XdgOutputs);
+    if (g.FractionalScale)
+        wp_fractional_scale_manager_v1_destroy(g.FractionalScale);
+    if (g.Viewporter)
+        wp_viewporter_destroy(g.Viewporter);
     if (g.IdleInhibit)
         zwp_idle_inhibit_manager_v1_destroy(g.IdleInhibit);
     if (g.LayerShell)
@@ -242,7 +305,8 @@ void TakeSignals()
 {
     if (SignalPipe[0] >= 0 || pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
-    for (int sig : {SIGINT, SIGTERM}) {
+    // SIGHUP too: the session or the idle daemon that started a screen saver going away.
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         struct sigaction old {};
         sigaction(sig, nullptr, &old);
         // A signal the program was started with ignored stays ignored.

@@ -1,5 +1,6 @@
 // The Wayland host's input. It supports:
-// - the seat's pointer: entering the window and moving (both a move), the left, right and middle
+// - the seat's pointer: entering the window and moving (both a move), hidden on entering when
+//   asked, the left, right and middle
 //   buttons (other buttons and the wheel are other input), positions scaled to program pixels;
 // - the seat's keyboard: the compositor's XKB keymap through libxkbcommon, key presses by key
 //   symbol (Escape, Return, space, BackSpace, Tab, letters and digits, as the keymap says, so a
@@ -35,6 +36,7 @@ struct TState {
     xkb_keymap* Keymap = nullptr;
     xkb_state* Keys = nullptr;
     wl_seat* Seat = nullptr;
+    bool PointerHidden = false;
 };
 
 TState& In()
@@ -77,8 +79,12 @@ void Moved(wl_surface* surface, wl_fixed_t x, wl_fixed_t y)
         in.Events.MouseMove(Shift(), in.Position.X, in.Position.Y);
 }
 
-void PointerEnter(void*, wl_pointer*, uint32_t, wl_surface* surface, wl_fixed_t x, wl_fixed_t y)
+void PointerEnter(void*, wl_pointer* pointer, uint32_t serial, wl_surface* surface, wl_fixed_t x,
+                  wl_fixed_t y)
 {
+    // No cursor surface: the compositor shows none over ours.
+    if (In().PointerHidden)
+        wl_pointer_set_cursor(pointer, serial, nullptr, 0, 0);
     In().PointerSurface = surface;
     Moved(surface, x, y);
 }
@@ -275,6 +281,8 @@ void Start(TInputEvents events)
         wl_seat_add_listener(in.Seat, &SeatListener, nullptr);
     }
 }
+
+void HidePointer(bool hidden) { In().PointerHidden = hidden; }
 
 void Stop()
 {

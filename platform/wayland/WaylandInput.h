@@ -22,6 +22,9 @@ struct TInputEvents {
 void Start(TInputEvents events);
 void Stop();
 
+// No pointer over the program's surfaces (from the next time the pointer enters one).
+void HidePointer(bool hidden);
+
 // The window's pixels changed scale: the pointer standing on it is somewhere else in program
 // pixels now, and that reaches the form as a move (a change of size alone moves nothing).
 void Rescaled();

@@ -1,6 +1,7 @@
 // Presenting for the Wayland host: the plan's rectangles to every configured surface that is
-// seen, at its buffer scale, paced by frame callbacks; the first surface of the form's size lends
-// its buffers to the window's pixels, the others get copies of the part around the middle.
+// seen, at its buffer scale or through its viewport, paced by frame callbacks; a screen saver's
+// output without a figure gets black; the first surface of the form's size lends its buffers to
+// the window's pixels, the others get copies of the part around the middle.
 #include "platform/wayland/WaylandSurface.h"
 
 namespace WaylandSurfaces {
@@ -24,10 +25,11 @@ bool Unseen(const TSurface& s, uint64_t nowMs)
 
 }  // namespace
 
+// Only the surfaces with the figure count: a black one is drawn once and asks for no frames.
 bool FrameDue()
 {
     for (auto& s : S().Surfaces)
-        if (s->Configured && !s->Frame)
+        if (s->Configured && !s->Black && !s->Frame)
             return true;
     return false;
 }
@@ -36,7 +38,7 @@ bool Seen(uint64_t nowMs)
 {
     bool any = false;
     for (auto& s : S().Surfaces) {
-        if (!s->Configured)
+        if (!s->Configured || s->Black)
             continue;
         any = true;
         if (!Unseen(*s, nowMs))
@@ -61,26 +63,49 @@ void Present(TPixelBuffer& pixels, const TPresentPlan& plan, uint64_t nowMs)
         if (!s->Configured)
             continue;
         const TPoint size = DeviceSize(*s);
+        if (s->Black) {
+            // Black once, and again only when its size changes.
+            if (s->Buffers.Width() != size.X || s->Buffers.Height() != size.Y) {
+                s->Buffers.Reset(size.X, size.Y);
+                s->Full = true;
+            }
+            if (!s->Full)
+                continue;
+        }
         // The window's pixels stay with the surface that lends them, seen or not.
-        const bool lends = !lent && size.X == pixels.Width() && size.Y == pixels.Height();
+        const bool lends = !s->Black && !lent && size.X == pixels.Width() && size.Y == pixels.Height();
         lent = lent || lends;
         // An output nobody sees gets nothing until its callback comes, then everything.
         if (Unseen(*s, nowMs)) {
             s->Full = true;
             continue;
         }
-        if (!s->Frame) {
+        if (!s->Frame && !s->Black) {
             s->Frame = wl_surface_frame(s->Surface);
             s->FrameAsked = nowMs;
             wl_callback_add_listener(s->Frame, &FrameListener, s.get());
         }
-        // Whole scales only, and only for buffers they divide (anything else is an error).
-        const int scale = size.X % s->Scale == 0 && size.Y % s->Scale == 0 ? s->Scale : 1;
+        // On a fractional scale the buffer has the output's pixels and the viewport shows it at
+        // the surface's size; else whole scales only, and only for buffers they divide
+        // (anything else is an error).
+        const bool viewport = ShownThroughViewport(*s);
+        const int scale = !viewport && size.X % s->Scale == 0 && size.Y % s->Scale == 0 ? s->Scale : 1;
         if (scale != s->AppliedScale) {
             wl_surface_set_buffer_scale(s->Surface, scale);
             s->AppliedScale = scale;
         }
-        if (lends) {
+        const TPoint destination = viewport ? TPoint{s->Width, s->Height} : TPoint{0, 0};
+        if (destination.X != s->AppliedDestination.X || destination.Y != s->AppliedDestination.Y) {
+            if (!s->Viewport)
+                s->Viewport = wp_viewporter_get_viewport(WaylandDisplay::Globals().Viewporter, s->Surface);
+            // -1, -1: no destination, the buffer's size over its scale as before.
+            wp_viewport_set_destination(s->Viewport, viewport ? destination.X : -1,
+                                        viewport ? destination.Y : -1);
+            s->AppliedDestination = destination;
+        }
+        if (s->Black) {
+            s->Buffers.PresentBlack(s->Surface);
+        } else if (lends) {
             if (!s->Buffers.Lends(pixels)) {
                 s->Buffers.Reset(size.X, size.Y);
                 s->Buffers.LendTo(pixels);

@@ -26,6 +26,15 @@ struct TSurface {
     int PendingHeight = 0;
     int Scale = 1;
     int AppliedScale = 1;
+    // Fractional scales: the compositor's preferred scale in 120ths (0: not said), and the
+    // viewport that shows a buffer of the output's own pixels at the surface's size, with the
+    // size it was last given (0: none, the buffer scale rules).
+    wp_fractional_scale_v1* Fractional = nullptr;
+    int Preferred = 0;
+    wp_viewport* Viewport = nullptr;
+    TPoint AppliedDestination{0, 0};
+    // A screen saver's output without a figure: black.
+    bool Black = false;
     bool Configured = false;
     // The next present sends everything.
     bool Full = true;
@@ -42,11 +51,16 @@ struct TState {
     TEvents Events;
     bool KeepAwake = false;
     bool Shown = false;
+    // The screen saver: a figure on the first output only, the others black.
+    bool PrimaryOnly = false;
     std::vector<std::unique_ptr<TSurface>> Surfaces;
 };
 
 TState& S();
 // A surface's size in device pixels.
 TPoint DeviceSize(const TSurface& s);
+// True when that size is not the surface's size times a whole scale: the buffer is shown at the
+// surface's size through its viewport.
+bool ShownThroughViewport(const TSurface& s);
 
 }  // namespace WaylandSurfaces

@@ -7,7 +7,7 @@
 #include "platform/Present.h"
 #include "platform/wayland/WaylandDisplay.h"
 
-// The program's surfaces on a Wayland compositor, in one of three roles:
+// The program's surfaces on a Wayland compositor, in one of four roles:
 // - a full-screen xdg-shell window (the desktop animation);
 // - an ordinary xdg-shell window, 800x600 until the compositor says otherwise;
 // - the desktop's background: one wlr-layer-shell surface on the background layer of every
@@ -15,14 +15,19 @@
 //   screen is as wide as the widest output and as high as the highest, and each surface shows
 //   the part of it around the middle, so the figure is in the middle of every output. The
 //   first surface of the form's size is its window pixels; the others get copies of what changed.
+// - the screen saver, the same on the overlay layer (see TRole::Saver).
 // Sizes are in device pixels: a surface on an output of scale 2 has buffers twice its size in
-// the compositor's units, so that one program pixel is one pixel of the output.
+// the compositor's units, so that one program pixel is one pixel of the output; on a fractional
+// scale (1.5) the buffer has the output's own pixels and a viewport shows it at the surface's size.
 namespace WaylandSurfaces {
 
 enum class TRole {
     FullScreen,
     Window,
     Background,
+    // The screen saver: as the background, but above every window on the overlay layer, taking
+    // the keyboard and the pointer.
+    Saver,
 };
 
 struct TEvents {
@@ -36,7 +41,9 @@ struct TEvents {
 // Makes the surfaces of the role, not yet shown. The title names the window. A window that keeps
 // the display awake holds the outputs it is on from going idle while it is shown, where the
 // compositor offers the idle inhibitor (the background never does).
-void Create(TRole role, const std::string& title, bool keepAwake, TEvents events);
+// The screen saver with primaryOnly shows the figure on the first output only, the others black.
+void Create(TRole role, const std::string& title, bool keepAwake, TEvents events,
+            bool primaryOnly = false);
 // Shows them: the first commit, then waits until the compositor has configured them.
 void Show();
 // Destroys every surface; pixels lent from their buffers go back to memory of their own.

@@ -66,6 +66,8 @@ TEST(CommandLine, BadArgumentsAreRefusedOnOneLine)
         {{"--root", "--window"}, nullptr, "exclude each other"},
         {{"--window-id", "5", "--window-id", "6"}, nullptr, "--window-id is given twice"},
         {{"--background", "--window"}, nullptr, "exclude each other"},
+        {{"--saver", "--root"}, nullptr, "exclude each other"},
+        {{"--saver", "--background"}, nullptr, "exclude each other"},
     };
     for (const auto& c : cases) {
         try {
@@ -101,6 +103,26 @@ TEST(CommandLine, TheBackgroundAndTheChoiceOfX11)
     EXPECT_FALSE(ParseCommandLine({}, nullptr).Host.Background);
 }
 
+TEST(CommandLine, TheSaverOwnsItsInputAndEndsOnIt)
+{
+    // The idle daemon's saver is /s's mode: full screen, ending on input, never keeping the
+    // display awake, with the speed of the other screen-saver modes.
+    for (const char* spelling : {"--saver", "-saver"}) {
+        const TCommandLine saver = ParseCommandLine({spelling, "--speed", "40"}, "0x400007");
+        EXPECT_EQ(saver.Host.Window, THostWindow::FullScreen) << spelling;
+        EXPECT_TRUE(saver.Host.EndOnInput) << spelling;
+        EXPECT_FALSE(saver.Host.IgnoreInput) << spelling;
+        EXPECT_FALSE(saver.Host.Background) << spelling;
+        EXPECT_EQ(saver.Host.WindowId, 0u) << spelling;
+        EXPECT_EQ(saver.Settings.Speed, 40) << spelling;
+        EXPECT_FALSE(KeepsDisplayAwake(saver.Host)) << spelling;
+    }
+    EXPECT_TRUE(ParseCommandLine({"--saver", "--x11"}, nullptr).X11);
+    EXPECT_FALSE(ParseCommandLine({"--saver"}, nullptr).Host.PrimaryOnly);
+    EXPECT_TRUE(ParseCommandLine({"--saver", "--primary-only"}, nullptr).Host.PrimaryOnly);
+    EXPECT_TRUE(ParseCommandLine({"-primary-only", "-saver"}, nullptr).Host.PrimaryOnly);
+}
+
 TEST(CommandLine, WindowIdsAtTheEdgesOfTheirRange)
 {
     EXPECT_EQ(ParseWindowId("1"), 1u);
@@ -112,7 +134,7 @@ TEST(CommandLine, WindowIdsAtTheEdgesOfTheirRange)
 TEST(CommandLine, HelpNamesEveryMode)
 {
     const std::string help = UsageText();
-    for (const char* option : {"--root", "--window-id", "--window", "--background", "--x11",
+    for (const char* option : {"--root", "--window-id", "--window", "--saver", "--background", "--x11",
                                "TESSARINE_HOST=x11", "--help", "XSCREENSAVER_WINDOW"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }

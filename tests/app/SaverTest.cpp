@@ -15,11 +15,26 @@ TInputEvent Move(int x, int y) { return MouseMoveEvent({}, x, y); }
 TInputEvent Press(int x, int y) { return MouseDownEvent(mbRight, {}, x, y); }
 TInputEvent Key(uint16_t key) { return KeyDownEvent(key, {}); }
 
-void EndOnInput(THeadlessApp& app)
+// Every command line that starts the screen saver that ends on input: the Windows one (/s, and
+// /s on one more monitor) and the one an idle daemon starts on any host (--saver). One rule for
+// all, so every case below runs for each.
+struct TSaverEntry {
+    const char* Name;
+    THostSettings Host;
+};
+std::vector<TSaverEntry> SaverEntries()
 {
-    THostSettings saver;
-    saver.EndOnInput = true;
-    app.Program().SetHostSettings(saver);
+    return {
+        {"/s", ParseSaverCommandLine({"/s"}).Host},
+        {"/s /monitor", ParseSaverCommandLine({"/s", "/monitor:1024,0,2048,768,77"}).Host},
+        {"--saver", ParseCommandLine({"--saver"}, nullptr).Host},
+        {"-saver --speed 5", ParseCommandLine({"-saver", "--speed", "5"}, nullptr).Host},
+    };
+}
+
+void EndOnInput(THeadlessApp& app, const TSaverEntry& entry)
+{
+    app.Program().SetHostSettings(entry.Host);
 }
 
 TEST(EndOnInput, AnyKeyOrButtonOrAMoveBeyondTheThresholdEndsTheProgram)
@@ -58,17 +73,18 @@ TEST(EndOnInput, AnyKeyOrButtonOrAMoveBeyondTheThresholdEndsTheProgram)
          {Move(INT_MIN, INT_MAX), Move(INT_MAX, INT_MIN)},
          true},
     };
-    for (const auto& c : cases) {
-        THeadlessApp app(1024, 768);
-        EndOnInput(app);
-        for (size_t i = 0; i + 1 < c.Inputs.size(); ++i)
-            Headless::Send(c.Inputs[i]);
-        EXPECT_FALSE(app.Program().Terminated()) << c.What << ": ended early";
-        Headless::Send(c.Inputs.back());
-        EXPECT_EQ(app.Program().Terminated(), c.Ends) << c.What;
-        // Ending is closing: the form released what it draws with.
-        EXPECT_EQ(f->BackBrush == nullptr, c.Ends) << c.What;
-    }
+    for (const TSaverEntry& entry : SaverEntries())
+        for (const auto& c : cases) {
+            THeadlessApp app(1024, 768);
+            EndOnInput(app, entry);
+            for (size_t i = 0; i + 1 < c.Inputs.size(); ++i)
+                Headless::Send(c.Inputs[i]);
+            EXPECT_FALSE(app.Program().Terminated()) << entry.Name << ", " << c.What << ": ended early";
+            Headless::Send(c.Inputs.back());
+            EXPECT_EQ(app.Program().Terminated(), c.Ends) << entry.Name << ", " << c.What;
+            // Ending is closing: the form released what it draws with.
+            EXPECT_EQ(f->BackBrush == nullptr, c.Ends) << entry.Name << ", " << c.What;
+        }
 }
 
 TEST(EndOnInput, MovesWithinTheThresholdSteerAsUsual)
@@ -84,14 +100,42 @@ TEST(EndOnInput, MovesWithinTheThresholdSteerAsUsual)
         Headless::OtherInput();
         EXPECT_FALSE(plain.Program().Terminated());
     }
-    THeadlessApp saver(1024, 768);
-    EndOnInput(saver);
-    const TMatrix4 start = f->StepRotation;
-    for (const TInputEvent& m : moves)
-        Headless::Send(m);
-    EXPECT_FALSE(saver.Program().Terminated());
-    EXPECT_EQ(std::memcmp(&f->StepRotation, &steered, sizeof steered), 0);
-    EXPECT_NE(std::memcmp(&f->StepRotation, &start, sizeof start), 0);
+    for (const TSaverEntry& entry : SaverEntries()) {
+        THeadlessApp saver(1024, 768);
+        EndOnInput(saver, entry);
+        const TMatrix4 start = f->StepRotation;
+        for (const TInputEvent& m : moves)
+            Headless::Send(m);
+        EXPECT_FALSE(saver.Program().Terminated()) << entry.Name;
+        EXPECT_EQ(std::memcmp(&f->StepRotation, &steered, sizeof steered), 0) << entry.Name;
+        EXPECT_NE(std::memcmp(&f->StepRotation, &start, sizeof start), 0) << entry.Name;
+    }
+}
+
+TEST(EndOnInput, ANewScreenSizeTakesTheNextPositionAsTheReference)
+{
+    // A monitor added while the screen saver runs: the figure is centred on the larger screen,
+    // so the pointer that stands still is elsewhere in the program's pixels.
+    for (const TSaverEntry& entry : SaverEntries()) {
+        THeadlessApp app(1024, 768);
+        EndOnInput(app, entry);
+        Headless::Send(Move(100, 100));
+        Headless::SetScreenSize(1920, 1080);
+        Headless::ScreenChanged();
+        Headless::Send(Move(548, 256));
+        EXPECT_FALSE(app.Program().Terminated()) << entry.Name;
+        Headless::Send(Move(551, 252));
+        EXPECT_FALSE(app.Program().Terminated()) << entry.Name;
+        Headless::Send(Move(553, 256));
+        EXPECT_TRUE(app.Program().Terminated()) << entry.Name;
+    }
+    // The same size again changes nothing.
+    THeadlessApp app(1024, 768);
+    EndOnInput(app, SaverEntries()[0]);
+    Headless::Send(Move(100, 100));
+    Headless::ScreenChanged();
+    Headless::Send(Move(120, 100));
+    EXPECT_TRUE(app.Program().Terminated());
 }
 
 TEST(EndOnInput, ThePointerSeenOutsideTheWindowCountsForEndingAndSteersNothing)
@@ -111,19 +155,21 @@ TEST(EndOnInput, ThePointerSeenOutsideTheWindowCountsForEndingAndSteersNothing)
         {"seen twice, within the threshold", {Seen(-900, 10), Seen(-896, 14)}, false},
         {"seen twice, 5 pixels apart", {Seen(-900, 10), Seen(-900, 15)}, true},
     };
-    for (const auto& c : cases) {
-        THeadlessApp app(1024, 768);
-        EndOnInput(app);
-        const TMatrix4 start = f->StepRotation;
-        for (size_t i = 0; i + 1 < c.Inputs.size(); ++i)
-            Headless::Send(c.Inputs[i]);
-        EXPECT_FALSE(app.Program().Terminated()) << c.What << ": ended early";
-        Headless::Send(c.Inputs.back());
-        EXPECT_EQ(app.Program().Terminated(), c.Ends) << c.What;
-        if (!c.Ends && c.Inputs.back().Kind == TInputKind::PointerSeen) {
-            EXPECT_EQ(std::memcmp(&f->StepRotation, &start, sizeof start), 0) << c.What << " steered";
+    for (const TSaverEntry& entry : SaverEntries())
+        for (const auto& c : cases) {
+            THeadlessApp app(1024, 768);
+            EndOnInput(app, entry);
+            const TMatrix4 start = f->StepRotation;
+            for (size_t i = 0; i + 1 < c.Inputs.size(); ++i)
+                Headless::Send(c.Inputs[i]);
+            EXPECT_FALSE(app.Program().Terminated()) << entry.Name << ", " << c.What << ": ended early";
+            Headless::Send(c.Inputs.back());
+            EXPECT_EQ(app.Program().Terminated(), c.Ends) << entry.Name << ", " << c.What;
+            if (!c.Ends && c.Inputs.back().Kind == TInputKind::PointerSeen) {
+                EXPECT_EQ(std::memcmp(&f->StepRotation, &start, sizeof start), 0)
+                    << entry.Name << ", " << c.What << " steered";
+            }
         }
-    }
     // Without the rule, and where input is ignored, it does nothing.
     for (bool ignore : {false, true}) {
         THeadlessApp app(1024, 768);

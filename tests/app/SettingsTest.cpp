@@ -89,7 +89,7 @@ TEST(Settings, OptionsOfTheScreenSaverModesOnly)
         std::vector<std::string> Args;
         const char* Says;
     } refused[] = {
-        {{"--speed", "50"}, "--speed is for the screen-saver modes (--root, --window-id, --window)"},
+        {{"--speed", "50"}, "--speed is for the screen-saver modes (--root, --window-id, --window, --saver)"},
         {{"--root", "--speed"}, "--speed needs a number"},
         {{"--root", "--speed", "0"}, "the speed must be a whole number from 1 to 100, not '0'"},
         {{"--root", "--speed=abc"}, "the speed must be a whole number from 1 to 100, not 'abc'"},

@@ -818,6 +818,98 @@ monitors-xinerama)
     use_new_display "$work/nested" "$work/xephyr.log" Xephyr
     check_two_monitors 1280x1024+0+0 1920x1080+1280+0
     ;;
+saver-monitors|saver-keys|saver-xautolock|saver-primary-only)
+    # tessarine --saver on two monitors of an X server with Xinerama (Xephyr's, 1280x1024 and
+    # 1920x1080), over a desktop painted red: a figure centred on each monitor and nothing red
+    # left; moves of 4 pixels steer, a larger one on the other monitor ends it with 0 and takes
+    # every window with it. A key ends it too, and xautolock starts it. With --primary-only the
+    # other monitor is black, and red again once a key has ended it.
+    start_x 3300x1200x24
+    Xephyr -displayfd 3 +xinerama -extension RANDR -screen 1280x1024 -screen 1920x1080 \
+        -nolisten tcp -noreset 3>"$work/nested" 2>"$work/xephyr.log" &
+    xephyr_pid=$!
+    use_new_display "$work/nested" "$work/xephyr.log" Xephyr
+    xsetroot -solid '#ff0000' || fail "could not paint the desktop"
+    xdotool mousemove 300 300
+    saver_windows() { xdotool search --name '^Tessarine$' 2>/dev/null | wc -l; }
+    covered() {
+        shot saver
+        [ "$(convert "$work/saver.png" -fill black +opaque '#ff0000' -fill white -opaque '#ff0000' \
+            -format '%[fx:int(mean*w*h+0.5)]' info:)" = 0 ] &&
+            centred_in saver 1280x1024+0+0 >/dev/null && centred_in saver 1920x1080+1280+0 >/dev/null
+    }
+    case $case_name in
+    saver-monitors)
+        launch --saver
+        wait_until covered || fail "not covered: $(centred_in saver 1280x1024+0+0; centred_in saver 1920x1080+1280+0)"
+        [ "$(saver_windows)" = 2 ] || fail "$(saver_windows) windows, not one a monitor"
+        xdotool mousemove 304 296
+        xdotool mousemove 300 300
+        # Drawing goes on after the small moves.
+        expect_moving
+        kill -0 "$app_pid" 2>/dev/null || fail "a move within 4 pixels ended it"
+        xdotool mousemove 2000 500
+        wait_exit
+        [ "$code" = 0 ] || fail "a large move: exit $code"
+        no_windows() { [ "$(saver_windows)" = 0 ]; }
+        wait_until no_windows || fail "$(saver_windows) windows stayed"
+        ;;
+    saver-keys)
+        for way in key button SIGHUP SIGINT SIGTERM; do
+            launch --saver
+            wait_until covered || fail "$way: not covered"
+            case $way in
+            key) xdotool key a ;;
+            button) xdotool click 1 ;;
+            *) kill -"$way" "$app_pid" ;;
+            esac
+            wait_exit
+            [ "$code" = 0 ] || fail "$way: exit $code"
+        done
+        ;;
+    saver-primary-only)
+        launch --saver --primary-only
+        black_beside() {
+            shot saver
+            [ "$(convert "$work/saver.png" -fill black +opaque '#ff0000' -fill white -opaque '#ff0000' \
+                -format '%[fx:int(mean*w*h+0.5)]' info:)" = 0 ] &&
+                centred_in saver 1280x1024+0+0 >/dev/null && all_black_in saver 1920x1080+1280+0
+        }
+        wait_until black_beside || fail "not the figure on the primary monitor and black beside it"
+        [ "$(saver_windows)" = 1 ] || fail "$(saver_windows) windows with a figure, not one"
+        xdotool key a
+        wait_exit
+        [ "$code" = 0 ] || fail "a key: exit $code"
+        red_again() {
+            shot after
+            [ "$(convert "$work/after.png" -crop 1920x1080+1280+0 +repage -fill white +opaque '#ff0000' \
+                -fill black -opaque '#ff0000' -format '%[fx:int(mean*w*h+0.5)]' info:)" = 0 ]
+        }
+        wait_until red_again || fail "the black window outlived the saver"
+        ;;
+    saver-xautolock)
+        command -v xautolock >/dev/null || fail "needs xautolock (scripts/bootstrap.sh test)"
+        printf '#!/bin/sh\necho $$ >"%s"\nexec "%s" --saver 2>"%s"\n' "$work/saver.pid" "$program" \
+            "$work/err.log" >"$work/saver.sh"
+        chmod 755 "$work/saver.sh"
+        xautolock -time 1 -locker "$work/saver.sh" >"$work/xautolock.log" 2>&1 &
+        helper_pid=$!
+        # Told to start its locker now, as it does after its minute of idleness.
+        started() { xautolock -locknow >/dev/null 2>&1 && test -s "$work/saver.pid"; }
+        wait_until started || fail "xautolock did not start the saver: $(cat "$work/xautolock.log")"
+        app_pid=$(cat "$work/saver.pid")
+        wait_until covered || fail "not covered"
+        # The X server's idle time, which its blanking and power-down count from, goes on.
+        before=$(xprintidle)
+        grows() { [ "$(xprintidle)" -gt $((before + 1000)) ]; }
+        wait_until grows || fail "the idle time does not grow while the saver runs"
+        xdotool key a
+        saver_gone() { ! kill -0 "$app_pid" 2>/dev/null; }
+        wait_until saver_gone || fail "a key did not end the saver"
+        app_pid=
+        ;;
+    esac
+    ;;
 monitors-setmonitor)
     # One screen split into two monitors as `xrandr --setmonitor` declares them, the right one
     # primary: SDL knows only the one screen. (The server does not reset (start_x): Xvfb would

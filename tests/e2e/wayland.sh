@@ -207,6 +207,45 @@ start_still() {
     fail "the figure does not stand still with the pointer on the centre"
 }
 
+# Whether the still picture (still-b) equals one of tessarine-replay's frames of a WxH screen
+# with the pointer on its centre: the start-up spin repeats every 20 ticks, so every pose it can
+# stop in is among those.
+matches_replay() {
+    local w=$1 h=$2 before
+    convert "$work/still-b.png" -depth 8 "rgb:$work/real.rgb"
+    for before in $(seq 0 19); do
+        printf 'screen %s %s\ntick %s\nmove %s %s\ntick\npng %s\n' "$w" "$h" "$before" \
+            $((w / 2)) $((h / 2)) "$work/h$before.png" | "$replay" || fail "replay failed"
+        convert "$work/h$before.png" -depth 8 "rgb:$work/h$before.rgb"
+        cmp -s "$work/real.rgb" "$work/h$before.rgb" && return 0
+    done
+    return 1
+}
+
+# A second output, HEADLESS-2, with the given mode, scale and place in the layout.
+second_output() {
+    "${as_user[@]}" swaymsg create_output >/dev/null || fail "sway made no second output"
+    "${as_user[@]}" swaymsg output HEADLESS-2 mode "$1" scale "$2" position "$3" 0 >/dev/null ||
+        fail "could not set up the second output"
+}
+
+# Waits for the screen saver: a figure on each named output (OUTPUT:WxH in the output's pixels),
+# centred on it.
+wait_for_saver() {
+    local output name size
+    for output in "$@"; do
+        name=${output%:*}
+        size=${output#*:}
+        wait_for_figure -o "$name"
+        cp "$work/first.png" "$work/$name.png"
+        [ "$(identify -format '%wx%h' "$work/$name.png")" = "$size" ] ||
+            fail "$name was shot at $(identify -format '%wx%h' "$work/$name.png")"
+        why=$(centred "$name" "$size") || fail "on $name: $why"
+    done
+}
+
+alive() { kill -0 "$app_pid" 2>/dev/null; }
+
 case "$case_name" in
 fullscreen)
     # The window covers the output, full screen, keeps it awake, and shows the figure centred.
@@ -232,16 +271,36 @@ same-frames|same-frames-scale2)
         start_sway
         start_still 1024 768
     fi
-    convert "$work/still-b.png" -depth 8 "rgb:$work/real.rgb"
-    matched=
-    # The start-up spin repeats every 20 ticks: every pose it can stop in is among these.
-    for before in $(seq 0 19); do
-        printf 'screen 1024 768\ntick %s\nmove 512 384\ntick\npng %s\n' "$before" "$work/h$before.png" |
-            "$replay" || fail "replay failed"
-        convert "$work/h$before.png" -depth 8 "rgb:$work/h$before.rgb"
-        if cmp -s "$work/real.rgb" "$work/h$before.rgb"; then matched=$before; break; fi
-    done
-    [ -n "$matched" ] || fail "the window matches no headless frame"
+    matches_replay 1024 768 || fail "the window matches no headless frame"
+    ;;
+fractional-1.25|fractional-1.5|fractional-1.75)
+    # On a fractional scale the window's buffer is the output's mode, one program pixel to one
+    # output pixel: the screenshot is tessarine-replay's frame of that size, nothing resampled.
+    # The modes are those whose size in the layout is whole (800x600) at each scale.
+    [ -x "$replay" ] || fail "needs tessarine-replay"
+    scale=${case_name#fractional-}
+    case $scale in
+    1.25) mode=1000x750 ;;
+    1.5) mode=1200x900 ;;
+    1.75) mode=1400x1050 ;;
+    esac
+    w=${mode%x*}
+    h=${mode#*x}
+    start_sway "$mode" "$scale"
+    "${as_user[@]}" swaymsg -t get_outputs | grep -q '"width": 800' ||
+        fail "sway did not lay out $mode at $scale as 800x600"
+    export WAYLAND_DEBUG=client
+    start_still "$w" "$h"
+    unset WAYLAND_DEBUG
+    [ "$(identify -format '%wx%h' "$work/still-b.png")" = "$mode" ] || fail "the output was shot at another size"
+    # Every buffer the program made has the output's size: none at another size first.
+    grep 'create_buffer' "$work/err.log" >"$work/buffers.log"
+    [ -s "$work/buffers.log" ] || fail "no buffer in the protocol log"
+    grep -v "create_buffer(new id wl_buffer@[0-9]*, 0, $w, $h, " "$work/buffers.log" >"$work/other.log" &&
+        fail "a buffer of another size: $(head -n1 "$work/other.log")"
+    grep -q 'wp_viewport@[0-9]*.set_destination(800, 600)' "$work/err.log" ||
+        fail "the buffer is not shown at the surface's size through a viewport"
+    matches_replay "$w" "$h" || fail "the window matches no headless frame of $mode"
     ;;
 steering)
     # Off the centre the figure turns; a press and a drag with the left button change the
@@ -377,6 +436,30 @@ background)
     wait_exit
     [ "$code" = 0 ] || fail "SIGTERM: exit $code"
     ;;
+background-socket)
+    # A lock screen that shows a background program (swaylock-plugin) starts it with a connection
+    # of its own in WAYLAND_SOCKET, and no WAYLAND_DISPLAY: the background takes it, and shows on
+    # every output at the output's full size.
+    start_sway
+    second_output 800x600 1 1024
+    handover='import os, socket, sys
+s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+s.connect(os.path.join(os.environ["XDG_RUNTIME_DIR"], os.environ["WAYLAND_DISPLAY"]))
+fd = s.detach()
+os.set_inheritable(fd, True)
+env = dict(os.environ)
+del env["WAYLAND_DISPLAY"]
+env["WAYLAND_SOCKET"] = str(fd)
+os.execve(sys.argv[1], sys.argv[1:], env)'
+    started=$(date +%s%N)
+    "${as_user[@]}" python3 -c "$handover" "$program" --background >"$work/out.log" 2>"$work/err.log" 7>&- &
+    app_pid=$!
+    wait_for_saver HEADLESS-1:1024x768 HEADLESS-2:800x600
+    echo "both outputs showed the figure $((($(date +%s%N) - started) / 1000000)) ms after the start"
+    kill -TERM "$app_pid"
+    wait_exit
+    [ "$code" = 0 ] || fail "SIGTERM: exit $code"
+    ;;
 background-outputs)
     # Two outputs of different sizes: a figure in the middle of each.
     start_sway
@@ -426,9 +509,112 @@ host-choice)
     code=$?
     [ "$code" = 2 ] && [ "$(wc -l <"$work/err.log")" = 1 ] || fail "--background on X11: exit $code"
     ;;
+saver)
+    # The screen saver over two outputs of different sizes and scales (1024x768 at 1, 1200x900 at
+    # 1.5, 800x600 in the layout), above a window: a figure centred on each in the output's own
+    # pixels, nothing of the window showing; moves of 4 pixels steer, a larger one ends it with 0.
+    [ -x "${TESSARINE_WL_WINDOW:-}" ] || fail "needs the wl-window helper"
+    start_sway
+    second_output 1200x900 1.5 1024
+    "${as_user[@]}" "$TESSARINE_WL_WINDOW" ff0000 >"$work/window.out" 2>&1 &
+    window_pid=$!
+    wait_until grep -q shown "$work/window.out" || fail "the window did not show"
+    start_pointer 1824 768
+    pointer_do move 300 300
+    WAYLAND_DEBUG=client launch --saver
+    wait_for_saver HEADLESS-1:1024x768 HEADLESS-2:1200x900
+    shot all
+    [ "$(convert "$work/all.png" -fill black +opaque '#ff0000' -fill white -opaque '#ff0000' \
+        -format '%[fx:int(mean*w*h+0.5)]' info:)" = 0 ] || fail "the window beneath shows through"
+    grep -q 'get_layer_surface(.*, 3, "tessarine")' "$work/err.log" || fail "not on the overlay layer"
+    grep -q 'set_keyboard_interactivity(1)' "$work/err.log" || fail "the keyboard is not taken"
+    grep -q 'create_inhibitor' "$work/err.log" && fail "the screen saver keeps the outputs awake"
+    grep -q 'set_cursor(.*, nil, 0, 0)' "$work/err.log" || fail "the pointer is not hidden"
+    pointer_do move 304 296
+    pointer_do move 300 300
+    # Moves reach the program before a picture that follows them: one more screenshot.
+    shot after-small -o HEADLESS-1
+    alive || fail "a move within 4 pixels ended it"
+    pointer_do move 340 300
+    wait_exit
+    [ "$code" = 0 ] || fail "a large move: exit $code"
+    ;;
+saver-primary-only)
+    # With --primary-only, the figure on the first output only; the other is black.
+    start_sway
+    second_output 1200x900 1.5 1024
+    launch --saver --primary-only
+    wait_for_saver HEADLESS-1:1024x768
+    black() {
+        shot second -o HEADLESS-2
+        [ "$(identify -format '%wx%h' "$work/second.png")" = 1200x900 ] &&
+            [ "$(convert "$work/second.png" -format '%[fx:maxima]' info:)" = 0 ]
+    }
+    wait_until black || fail "HEADLESS-2 is not all black"
+    key a
+    wait_exit
+    [ "$code" = 0 ] || fail "a key: exit $code"
+    ;;
+saver-keys)
+    # A key ends the screen saver with 0, a button too; an output added while it runs is covered
+    # (the pointer that stands still on the first does not end it); SIGHUP and SIGTERM end it
+    # with 0. (SIGINT cannot be sent here: a program started in the background by a script has
+    # it ignored, and keeps it so.)
+    start_sway
+    for way in key button output SIGHUP SIGTERM; do
+        launch --saver
+        wait_for_saver HEADLESS-1:1024x768
+        case $way in
+        key) key a ;;
+        button)
+            start_pointer 1024 768
+            pointer_do click
+            ;;
+        output)
+            second_output 640x480 1 1024
+            wait_for_saver HEADLESS-2:640x480
+            kill -TERM "$app_pid"
+            ;;
+        *) kill -"$way" "$app_pid" ;;
+        esac
+        wait_exit
+        [ "$code" = 0 ] || fail "$way: exit $code"
+    done
+    ;;
+saver-idle)
+    # Started by swayidle after a second of idleness, the screen saver runs, and swayidle's second
+    # timeout (the power-down, three seconds in) still comes while it runs: the compositor's idle
+    # state goes on, neither reset nor inhibited by it. (The headless backend cannot power its
+    # output down, so the power-down also leaves a mark.) A key ends it, and swayidle resumes.
+    command -v swayidle >/dev/null || fail "needs swayidle (scripts/bootstrap.sh test)"
+    start_sway
+    # What the saver writes goes where its user may write.
+    printf '#!/bin/sh\necho $$ >"%s"\nexec "%s" --saver 2>"%s"\n' "$work/home/saver.pid" "$program" \
+        "$work/home/err.log" >"$work/saver.sh"
+    chmod 755 "$work/saver.sh"
+    ln -s "$work/home/err.log" "$work/err.log"
+    "${as_user[@]}" swayidle -d timeout 1 "$work/saver.sh" \
+        timeout 3 "touch '$work/home/powered-down'; swaymsg 'output * dpms off'" \
+        resume "touch '$work/home/resumed'; swaymsg 'output * dpms on'" \
+        >"$work/swayidle.log" 2>&1 &
+    window_pid=$!
+    wait_until test -s "$work/home/saver.pid" ||
+        fail "swayidle did not start the saver: $(tail -3 "$work/swayidle.log")"
+    app_pid=$(cat "$work/home/saver.pid")
+    wait_for_saver HEADLESS-1:1024x768
+    wait_until test -e "$work/home/powered-down" ||
+        fail "no power-down while the saver ran: $(tail -5 "$work/swayidle.log")"
+    alive || fail "the saver ended: $(cat "$work/err.log")"
+    [ -e "$work/home/resumed" ] && fail "swayidle resumed before any input"
+    key a
+    saver_gone() { ! alive; }
+    wait_until saver_gone || fail "a key did not end the saver"
+    app_pid=
+    wait_until test -e "$work/home/resumed" || fail "swayidle did not resume on the key"
+    ;;
 no-layer-shell)
-    # weston has no layer shell (as GNOME has none): --background says so on one line and exits
-    # with 2; the full-screen program runs there, and SIGTERM ends it with 0.
+    # weston has no layer shell (as GNOME has none): --background and --saver say so on one line
+    # and exit with 2; the full-screen program runs there, and SIGTERM ends it with 0.
     command -v weston >/dev/null || fail "needs weston (scripts/bootstrap.sh test)"
     "${as_user[@]}" weston --backend=headless-backend.so --socket=wayland-test --width=1024 \
         --height=768 --idle-time=0 >"$work/weston.log" 2>&1 &
@@ -440,6 +626,11 @@ no-layer-shell)
     [ "$code" = 2 ] || fail "--background without a layer shell: exit $code"
     [ "$(wc -l <"$work/err.log")" = 1 ] && grep -q '^tessarine: .*layer shell' "$work/err.log" ||
         fail "--background without a layer shell said: $(cat "$work/err.log")"
+    "${as_user[@]}" "$program" --saver >"$work/out.log" 2>"$work/err.log"
+    code=$?
+    [ "$code" = 2 ] || fail "--saver without a layer shell: exit $code"
+    [ "$(wc -l <"$work/err.log")" = 1 ] && grep -q '^tessarine: --saver .*layer shell' "$work/err.log" ||
+        fail "--saver without a layer shell said: $(cat "$work/err.log")"
     launch
     sleep 1
     kill -0 "$app_pid" 2>/dev/null || fail "the full-screen program ended on weston"

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "app/Options.h"
 #include "platform/Backend.h"
 #include "platform/Forms.h"
 #include "platform/Host.h"
@@ -131,6 +132,71 @@ TEST(ResolveHostSettings, AScreenSaverOnOneMonitorOfSeveralAndItsBlackAreas)
         EXPECT_TRUE(IsEmpty(other.MonitorArea));
         EXPECT_EQ(other.BlackAreaCount, 0);
     }
+}
+
+// The screen saver's behaviour on each host, from each command line that starts it: a host that
+// puts a window on every monitor itself (Wayland) covers them all from one process; elsewhere
+// (X11, Windows) the entry point starts a process for each monitor, and the first takes the input
+// where the host can grab it.
+TEST(ResolveHostSettings, TheScreenSaverOnEveryHost)
+{
+    const THostFeatures x11{.OwnWindow = true, .ForeignWindow = true, .DrawsInRootWindow = true,
+                            .ForeignOwnerGrabsInput = true, .MessageBoxes = true, .GrabsInput = true};
+    const THostFeatures wayland{.OwnWindow = true, .Background = true, .CoversEveryMonitor = true,
+                                .GrabsInput = true};
+    const THostFeatures windows{.OwnWindow = true, .ForeignWindow = true, .MessageBoxes = true};
+    const auto primaryOnly = [](THostSettings s) {
+        s.PrimaryOnly = true;
+        return s;
+    };
+    // X11's entry point starts a process for each monitor, as Windows' does.
+    const auto onMonitor = [](THostSettings s, bool oneMore) {
+        s.Area = TRect{1920, 0, 3200, 1024};
+        s.IgnoreInput = oneMore;
+        return s;
+    };
+    const THostSettings saver = ParseCommandLine({"--saver"}, nullptr).Host;
+    const THostSettings s = ParseSaverCommandLine({"/s"}).Host;
+    const THostSettings monitor = ParseSaverCommandLine({"/s", "/monitor:0,0,1920,1080,77"}).Host;
+    const struct {
+        const char* What;
+        THostSettings Settings;
+        THostFeatures Features;
+        bool EveryMonitor, PrimaryOnly, Grabs;
+    } cases[] = {
+        {"--saver on X11, the first process", onMonitor(saver, false), x11, false, false, true},
+        {"--saver on X11, one more monitor", onMonitor(saver, true), x11, false, false, false},
+        {"--saver on X11 with no monitors known", saver, x11, false, false, true},
+        {"--saver on Wayland", saver, wayland, true, false, true},
+        {"--saver on Wayland, primary monitor only", primaryOnly(saver), wayland, true, true, true},
+        {"--saver on Windows", saver, windows, false, false, false},
+        {"/s on Windows", s, windows, false, false, false},
+        {"/s on one monitor", monitor, windows, false, false, false},
+        {"/s on one monitor of a host that covers them all", monitor, wayland, false, false, true},
+    };
+    for (const auto& c : cases) {
+        const THostBehaviour b = ResolveHostSettings(c.Settings, c.Features);
+        // What every screen saver that ends on input does, whoever places it.
+        EXPECT_EQ(b.Placement, THostPlacement::CoverMonitor) << c.What;
+        EXPECT_TRUE(b.Topmost) << c.What;
+        EXPECT_TRUE(b.PointerHidden) << c.What;
+        EXPECT_EQ(b.PointerCaptured, !c.Settings.IgnoreInput) << c.What;
+        EXPECT_FALSE(b.KeepDisplayAwake) << c.What;
+        EXPECT_FALSE(b.Background) << c.What;
+        EXPECT_EQ(b.EveryMonitor, c.EveryMonitor) << c.What;
+        EXPECT_EQ(b.GrabsInput, c.Grabs) << c.What;
+        EXPECT_EQ(b.FigureOnPrimaryOnly, c.PrimaryOnly) << c.What;
+    }
+    // Nothing else covers every monitor, not even with the setting.
+    for (const char* mode : {"--window", "--background", "--root"}) {
+        THostSettings other = ParseCommandLine({mode}, nullptr).Host;
+        other.PrimaryOnly = true;
+        const THostBehaviour b = ResolveHostSettings(other, wayland);
+        EXPECT_FALSE(b.EveryMonitor) << mode;
+        EXPECT_FALSE(b.GrabsInput) << mode;
+        EXPECT_FALSE(b.FigureOnPrimaryOnly) << mode;
+    }
+    EXPECT_FALSE(ResolveHostSettings(THostSettings{}, wayland).EveryMonitor);
 }
 
 std::pair<int, int> Pair(TPoint p) { return {p.X, p.Y}; }

@@ -332,7 +332,7 @@ saver_windows() {
 start_saver_on_two_monitors() {
     local x=$1 y=$2 windows=$3 figures=$4 blacks=$5
     xdotool mousemove "$x" "$y"
-    start_app /s
+    start_app ${saver_arguments:-/s}
     have_windows() { [ "$(saver_windows)" = "$windows" ]; }
     wait_for "$WAIT_SECONDS" have_windows || fail "the saver's windows are $(saver_windows | tr '\n' ' ')$(cat "$work/err.log")"
     local m
@@ -485,6 +485,15 @@ saver-two-monitors)
     app_pid=
     wait_window_gone || fail "the second monitor's window stayed after the first process was killed: $(saver_windows)"
     expect_desktop_back
+    ;;
+exe-saver-two-monitors)
+    # tessarine.exe --saver is the screen saver's /s: a figure on each monitor (the second from
+    # a process tessarine.exe starts with the screen saver's command line), a move ends both.
+    saver_arguments=--saver
+    start_two_monitors
+    both=$(printf '1280x1024+0+0\n1920x1080+1280+0')
+    start_saver_on_two_monitors 640 512 "$both" "$monitor1 $monitor2" ""
+    expect_all_ended_by_move 2240 540
     ;;
 saver-two-monitors-primary-only)
     # With "primary monitor only" the second monitor is black, and input there ends the saver.
