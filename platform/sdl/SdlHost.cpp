@@ -19,7 +19,8 @@
 //   on X11 through a shared-memory image that is the window's pixels (platform/sdl/X11Screen),
 //   elsewhere by copying the changed rectangles into SDL's window surface; a window that cannot
 //   be drawn on fails the start-up, and fails the run if that happens later;
-// - a display that goes away: Xlib reports it and the process exits with 1, without hanging;
+// - a display that goes away: the process ends at once with 1 and one line (SdlX11's I/O error
+//   handler), whatever it was doing, with no further call on the dead connection;
 // - exception messages on standard error and, when a display is up and the window is the
 //   program's own, in a message box.
 #include <SDL.h>
@@ -79,6 +80,8 @@ void Initialize(const THostBehaviour& behaviour)
                                   " gives no display the program can show on; unset it, or name "
                                   "x11 or wayland");
         }
+    // Again: SDL may have set an I/O error handler of its own.
+    SdlX11::TakeErrors();
     Sdl.VideoUp = true;
     try {
         FindScreen();
@@ -86,12 +89,6 @@ void Initialize(const THostBehaviour& behaviour)
         Shutdown();
         throw;
     }
-    // Registered after the application object exists, so this runs before its destructor. A
-    // process that exits from inside the loop (Xlib exits by itself when the display goes away)
-    // leaves the window to the operating system: a call into a dead connection never returns.
-    static bool registered = false;
-    if (!registered)
-        registered = std::atexit([] { Sdl.Exiting = Sdl.InLoop && !Application->Terminated(); }) == 0;
 }
 
 // The window goes (the shared image first), and the server has answered for it.
@@ -111,8 +108,6 @@ void CloseWindow()
 
 void Shutdown()
 {
-    if (Sdl.Exiting)
-        return;
     CloseWindow();
     if (Sdl.VideoUp)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -178,7 +173,6 @@ void ShowWindow(TForm& form)
         return;
     if (InForeignWindow()) {
         // The window's owner shows it and owns the pointer.
-        Sdl.InLoop = true;
         PresentChanges();
         return;
     }
@@ -193,8 +187,6 @@ void ShowWindow(TForm& form)
     if (nowX != x || nowY != y)
         SDL_WarpMouseGlobal(x, y);
     SDL_ShowCursor(SDL_ENABLE);
-    // From here on the process runs the loop; see the exit handler in Initialize.
-    Sdl.InLoop = true;
     PresentChanges();
 }
 
@@ -203,8 +195,6 @@ void DestroyWindow(TForm& form)
     if (Sdl.Form != &form)
         return;
     Sdl.Form = nullptr;
-    if (Sdl.Exiting)
-        return;
     X11Screen::Detach(form.WindowPixels());
     CloseWindow();
 }

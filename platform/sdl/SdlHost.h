@@ -13,8 +13,6 @@
 namespace SdlHost {
 
 struct TSdlState {
-    bool Exiting;
-    bool InLoop;
     bool VideoUp;
     SDL_Window* Window;
     TForm* Form;

@@ -44,6 +44,9 @@ start_x() {
     # the connections that arrive during the reset, so a program started just as a short-lived
     # client (xdotool, xrandr, the previous program) leaves would be told there is no display.
     # It would also repaint the root, and forget monitors declared by xrandr.
+    # Emptied first: a server started before wrote its number there, and the new one's
+    # redirection happens only once its job runs.
+    : >"$work/display"
     # shellcheck disable=SC2086 # XVFB_EXTRA holds separate arguments
     Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset "$@" ${XVFB_EXTRA:-} 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
@@ -358,15 +361,48 @@ other-keys)
     kill -0 "$app_pid" 2>/dev/null || fail "a key other than Esc ended the program"
     ;;
 display-gone)
-    start_x
-    start_app
-    wait_for_figure
-    kill "$xvfb_pid"
-    wait "$xvfb_pid" 2>/dev/null
-    xvfb_pid=
-    wait_exit
-    [ "$code" != timeout ] || fail "the program hung after the display went away"
-    [ "$code" != 0 ] || fail "losing the display was reported as success"
+    # The server ends (or is killed) under the program, in each kind of window it draws in: it
+    # ends with 1 and one line of its own, not Xlib's.
+    while read -r signal mode; do
+        start_x
+        if [ "$mode" = - ]; then launch; else launch "$mode"; fi
+        wait_for_figure
+        kill -"$signal" "$xvfb_pid"
+        wait "$xvfb_pid" 2>/dev/null
+        xvfb_pid=
+        wait_exit
+        [ "$code" != timeout ] || fail "the program hung after the display went away ($mode, SIG$signal)"
+        [ "$code" = 1 ] || fail "losing the display ($mode, SIG$signal) ended with $code"
+        [ "$(cat "$work/err.log")" = "tessarine: the X display went away" ] ||
+            fail "losing the display ($mode, SIG$signal) said: $(cat "$work/err.log")"
+    done <<'RUNS'
+TERM -
+KILL -
+KILL --window
+KILL --root
+RUNS
+    ;;
+display-gone-at-end)
+    # As at logout: the program is told to end and its server goes at the same moment. Whatever
+    # it was doing when the connection broke (drawing, closing, destroying the window), it ends
+    # promptly: with 0, or with 1 and its one line.
+    for run in 1 2 3 4 5 6; do
+        start_x
+        start_app
+        wait_for_figure
+        kill -TERM "$app_pid"
+        kill "$xvfb_pid"
+        wait "$xvfb_pid" 2>/dev/null
+        xvfb_pid=
+        wait_exit
+        [ "$code" != timeout ] || fail "run $run: still running $WAIT_SECONDS s after SIGTERM and the server's end"
+        case $code in
+        0) ;;
+        1) [ "$(cat "$work/err.log")" = "tessarine: the X display went away" ] ||
+               fail "run $run said: $(cat "$work/err.log")" ;;
+        *) fail "run $run ended with $code; stderr: $(cat "$work/err.log")" ;;
+        esac
+    done
     ;;
 same-frames|same-frames-no-shm)
     # Without MIT-SHM the program presents through SDL's window surface instead of a shared image.
