@@ -91,8 +91,9 @@ void Initialize(const THostBehaviour& host)
         throw EArgumentException("drawing in a given window needs an X11 display");
     if (!WaylandDisplay::Connect())
         throw EOutOfResources("Tessarine needs a graphical display, and the Wayland compositor "
-                              "WAYLAND_DISPLAY names could not be reached. Set DISPLAY or run it "
-                              "on a desktop.");
+                              "WAYLAND_DISPLAY names could not be reached (" +
+                              WaylandDisplay::ConnectFailure() +
+                              "). Set DISPLAY or run it on a desktop.");
     H().Connected = true;
     H().Role = RoleOf(host);
     if (H().Role == WaylandSurfaces::TRole::Background && !WaylandDisplay::Globals().LayerShell) {

@@ -16,16 +16,56 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "gfx/SysUtils.h"
+#include "platform/Host.h"
 
 namespace WaylandDisplay {
 namespace {
 
 TOutputEvents Events;
 int SignalPipe[2] = {-1, -1};
+// What libwayland said while the program connected: the reason the connection failed.
+bool Connecting = false;
+std::string ConnectFailureText;
+
+// libwayland's messages as one line of text: its "error: " and line ends dropped, control bytes
+// shown as '?', its middle cut when it is longer than a line (it can echo a whole socket path).
+std::string LibraryText(const char* format, va_list args)
+{
+    char buffer[512];
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    std::string text = buffer;
+    if (text.rfind("error: ", 0) == 0)
+        text.erase(0, 7);
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    // The middle goes: the end says what was wrong with what the start names.
+    constexpr size_t Head = 80, Tail = 60;
+    if (text.size() > Head + Tail + 3)
+        text = text.substr(0, Head) + "..." + text.substr(text.size() - Tail);
+    return text;
+}
+
+// libwayland writes its complaints to standard error on its own; they go through the program's
+// reporting instead: while connecting as the reason the connection failed, later as a line.
+void LibraryLog(const char* format, va_list args)
+{
+    const std::string text = LibraryText(format, args);
+    if (Connecting) {
+        if (ConnectFailureText.empty())
+            ConnectFailureText = text;
+    } else {
+        ReportError("Wayland: " + text);
+    }
+}
 
 void Lost()
 {
@@ -148,9 +188,17 @@ bool Connect()
     TGlobals& g = Globals();
     if (g.Display)
         return true;
+    wl_log_set_handler_client(LibraryLog);
+    ConnectFailureText.clear();
+    Connecting = true;
     g.Display = wl_display_connect(nullptr);
-    if (!g.Display)
+    const int connectError = errno;
+    Connecting = false;
+    if (!g.Display) {
+        if (ConnectFailureText.empty())
+            ConnectFailureText = std::strerror(connectError);
         return false;
+    }
     g.BufferQueue = wl_display_create_queue(g.Display);
     g.Registry = wl_display_get_registry(g.Display);
     wl_registry_add_listener(g.Registry, &RegistryListener, nullptr);
@@ -169,6 +217,8 @@ bool Connect()
     }
     return true;
 }
+
+const std::string& ConnectFailure() { return ConnectFailureText; }
 
 void Disconnect()
 {

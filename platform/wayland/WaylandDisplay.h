@@ -63,6 +63,9 @@ void SetOutputEvents(TOutputEvents events);
 // output's description has arrived. False when there is no compositor to connect to; throws
 // EOutOfResources when it lacks what every window needs (compositor, shared memory, xdg-shell).
 bool Connect();
+// Why the last Connect found no compositor, as a short phrase (libwayland's reason, else the
+// system's).
+const std::string& ConnectFailure();
 void Disconnect();
 
 // Sends what is queued and runs every event that has arrived, without blocking. Throws

@@ -294,6 +294,26 @@ display-gone)
     [ "$code" = 1 ] || fail "exit $code after the compositor went away"
     grep -q 'display went away' "$work/err.log" || fail "no reason given"
     ;;
+connect-errors)
+    # No compositor to reach, for reasons libwayland finds itself (a socket name too long for a
+    # socket path, no runtime directory): one line of the program's own, with the reason in it,
+    # and nothing of libwayland's.
+    long=$(printf 'a%.0s' $(seq 300))
+    while read -r runtime display reason; do
+        [ "$runtime" = - ] && runtime=
+        env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="${display/LONG/$long}" \
+            "$program" >"$work/out.log" 2>"$work/err.log"
+        code=$?
+        [ "$code" = 1 ] || fail "WAYLAND_DISPLAY=$display XDG_RUNTIME_DIR=$runtime: exit $code"
+        [ "$(wc -l <"$work/err.log")" = 1 ] && grep '^tessarine: .*could not be reached' "$work/err.log" |
+            grep -F "$reason" >/dev/null ||
+            fail "WAYLAND_DISPLAY=$display XDG_RUNTIME_DIR=$runtime said: $(cat "$work/err.log")"
+    done <<RUNS
+$work/run LONG exceeds
+- wayland-1 XDG_RUNTIME_DIR
+$work/run wayland-9 No such file
+RUNS
+    ;;
 resize)
     # The output changes its mode while the figure stands still: the window follows, and the
     # figure, in the same pose, is centred on the new screen. The pointer waits on a second
