@@ -5,6 +5,7 @@
 
 #include "app/Options.h"
 #include "app/Run.h"
+#include "platform/EndSignals.h"
 #ifdef TESSARINE_WAYLAND
 #include <cstring>
 
@@ -45,6 +46,9 @@ const TBackend& ChooseHost(const TCommandLine& options)
 
 int main(int argc, char** argv)
 {
+    // Before anything that takes time: a signal asking the program to end waits until the host
+    // can end it properly, instead of killing it half started.
+    HoldEndSignals();
     TCommandLine options;
     try {
         options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),

@@ -13,7 +13,8 @@
 // - Esc, Return, Space, Backspace, Tab, letters and digits as virtual-key codes, with
 //   Shift/Ctrl/Alt (other keys are not dispatched);
 // - mouse moves with the held buttons, button presses;
-// - close requests from the window manager, SIGINT and SIGTERM (SDL posts them as quit events);
+// - close requests from the window manager, SIGINT and SIGTERM (SDL posts them as quit events;
+//   one that comes during the start waits until SDL's handlers are there);
 //   while a message box is up they end the process at once, and the box with it;
 // - presenting only the rows and spans of the window that changed (the whole after an expose):
 //   on X11 through a shared-memory image that is the window's pixels (platform/sdl/X11Screen),
@@ -30,6 +31,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/EndSignals.h"
 #include "platform/sdl/SdlHost.h"
 #include "platform/sdl/SdlX11.h"
 #include "platform/sdl/X11Screen.h"
@@ -69,6 +71,9 @@ void Initialize(const THostBehaviour& behaviour)
         throw EOutOfResources(std::string("Tessarine needs a graphical display, and none could "
                                           "be opened (") +
                               SDL_GetError() + "). Set DISPLAY or run it on a desktop.");
+    // SDL's signal handlers are in place (SIGINT and SIGTERM become quit events): a signal that
+    // came during the start is let through now, and closes the program on its first turn.
+    ReleaseEndSignals();
     // SDL_VIDEODRIVER may name a driver that draws into memory only: the program would run
     // where nobody can see it or end it.
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -108,6 +113,9 @@ void CloseWindow()
 
 void Shutdown()
 {
+    // SDL gives the signals their default action back as it quits: one that comes now has
+    // nothing left to end, and would only turn the program's exit into a death by signal.
+    HoldEndSignals();
     CloseWindow();
     if (Sdl.VideoUp)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -14,7 +14,8 @@
 // - the millisecond clock the portable scheduling runs on; waiting with one poll on the
 //   connection and on the signal pipe;
 // - keys and the pointer through platform/wayland/WaylandInput;
-// - the compositor's close request, SIGINT and SIGTERM as a close of the form;
+// - the compositor's close request, SIGINT, SIGTERM and SIGHUP as a close of the form (while
+//   it waits for the compositor, a signal ends the program at once with 0);
 // - a connection that is lost: the run fails with the reason;
 // - messages on standard error (there is no toolkit to show a box with).
 #include "platform/wayland/WaylandBackend.h"
@@ -26,6 +27,7 @@
 #include <string>
 
 #include "platform/Backend.h"
+#include "platform/EndSignals.h"
 #include "platform/Forms.h"
 #include "platform/Input.h"
 #include "platform/wayland/WaylandDisplay.h"
@@ -87,6 +89,10 @@ void Initialize(const THostBehaviour& host)
     if (H().Connected)
         return;
     H().Behaviour = host;
+    // Before anything that waits for the compositor: a signal from now on ends the program
+    // through its own handling, and one that came earlier is let through now.
+    WaylandDisplay::TakeSignals();
+    ReleaseEndSignals();
     if (host.Placement == THostPlacement::ForeignWindow || host.Placement == THostPlacement::RootWindow)
         throw EArgumentException("drawing in a given window needs an X11 display");
     if (!WaylandDisplay::Connect())
@@ -101,7 +107,6 @@ void Initialize(const THostBehaviour& host)
         throw EArgumentException("--background needs a compositor with the layer shell "
                                  "(zwlr_layer_shell_v1), which this one does not offer");
     }
-    WaylandDisplay::TakeSignals();
 }
 
 void Shutdown()

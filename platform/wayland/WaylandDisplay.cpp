@@ -5,8 +5,10 @@
 // - every wl_output (up to 4: names), its current mode and scale, outputs added and removed
 //   while the program runs;
 // - a queue of its own for buffer releases;
-// - waiting on the connection with one poll, together with a pipe that SIGINT and SIGTERM
-//   write to, so that a signal ends the wait and the program closes as on any other host.
+// - waiting on the connection with one poll, together with a pipe that SIGINT, SIGTERM and
+//   SIGHUP write to, so that a signal ends the wait and the program closes as on any other host;
+//   every other wait on the compositor (a round trip, a free buffer) watches the pipe too, and
+//   a signal there ends the program at once with 0: the compositor may never answer.
 #include "platform/wayland/WaylandDisplay.h"
 
 #include <fcntl.h>
@@ -172,6 +174,72 @@ void OnSignal(int)
     errno = saved;
 }
 
+// A signal came while the program waited for the compositor: what it waited for may never come
+// (a compositor that stopped answering), and the user asked it to end, so it ends here, with
+// 0. Leaving is all there is to do: the compositor drops the window with the connection, and
+// the buffers' memory goes with the process.
+[[noreturn]] void EndOnSignal() { _exit(0); }
+
+// One step of waiting for the compositor on a queue (null: the default one): runs what has
+// arrived for it, else waits for more, or for a signal, without limit. False when the
+// connection is lost.
+bool WaitStep(wl_event_queue* queue)
+{
+    wl_display* d = Globals().Display;
+    const auto prepare = [&] {
+        return queue ? wl_display_prepare_read_queue(d, queue) : wl_display_prepare_read(d);
+    };
+    const auto dispatch = [&] {
+        return queue ? wl_display_dispatch_queue_pending(d, queue) : wl_display_dispatch_pending(d);
+    };
+    if (prepare() != 0)
+        return dispatch() >= 0;
+    // What is not sent yet is sent as the socket takes it; the wait goes on meanwhile.
+    short events = POLLIN;
+    if (wl_display_flush(d) < 0) {
+        if (errno != EAGAIN) {
+            wl_display_cancel_read(d);
+            return false;
+        }
+        events |= POLLOUT;
+    }
+    pollfd p[2] = {{wl_display_get_fd(d), events, 0}, {SignalPipe[0], POLLIN, 0}};
+    int n;
+    do
+        n = poll(p, SignalPipe[0] >= 0 ? 2 : 1, -1);
+    while (n < 0 && errno == EINTR);
+    // The compositor's news first: with both there, the signal is taken by the loop's own close.
+    if (n > 0 && (p[0].revents & (POLLIN | POLLERR | POLLHUP))) {
+        if (wl_display_read_events(d) < 0)
+            return false;
+        return dispatch() >= 0;
+    }
+    wl_display_cancel_read(d);
+    if (n > 0 && (p[1].revents & POLLIN))
+        EndOnSignal();
+    return n >= 0;
+}
+
+// Waits until the compositor has answered what was sent so far, running the queue's events.
+bool Sync(wl_event_queue* queue)
+{
+    wl_display* d = Globals().Display;
+    bool done = false;
+    wl_callback* callback = wl_display_sync(d);
+    if (!callback)
+        return false;
+    if (queue)
+        wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(callback), queue);
+    static const wl_callback_listener listener = {
+        [](void* data, wl_callback*, uint32_t) { *static_cast<bool*>(data) = true; }};
+    wl_callback_add_listener(callback, &listener, &done);
+    bool ok = true;
+    while (!done && ok)
+        ok = WaitStep(queue);
+    wl_callback_destroy(callback);
+    return ok;
+}
+
 }  // namespace
 
 TGlobals& Globals()
@@ -203,7 +271,7 @@ bool Connect()
     g.Registry = wl_display_get_registry(g.Display);
     wl_registry_add_listener(g.Registry, &RegistryListener, nullptr);
     // The first round brings the globals, the second the outputs' descriptions.
-    if (wl_display_roundtrip(g.Display) < 0 || wl_display_roundtrip(g.Display) < 0) {
+    if (!Sync(nullptr) || !Sync(nullptr)) {
         Disconnect();
         return false;
     }
@@ -277,14 +345,13 @@ void Wait(int ms)
 
 void Roundtrip()
 {
-    if (wl_display_roundtrip(Globals().Display) < 0)
+    if (!Sync(nullptr))
         Lost();
 }
 
 void WaitForBufferEvents()
 {
-    TGlobals& g = Globals();
-    if (wl_display_dispatch_queue(g.Display, g.BufferQueue) < 0)
+    if (!WaitStep(Globals().BufferQueue))
         Lost();
 }
 
@@ -292,7 +359,7 @@ void TakeSignals()
 {
     if (SignalPipe[0] >= 0 || pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
-    for (int sig : {SIGINT, SIGTERM}) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         struct sigaction old {};
         sigaction(sig, nullptr, &old);
         // A signal the program was started with ignored stays ignored.

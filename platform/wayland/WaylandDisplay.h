@@ -60,7 +60,7 @@ struct TOutputEvents {
 void SetOutputEvents(TOutputEvents events);
 
 // Connects to the compositor WAYLAND_DISPLAY names and waits until every global and every
-// output's description has arrived. False when there is no compositor to connect to; throws
+// output's description has arrived (a signal meanwhile ends the program with 0). False when there is no compositor to connect to; throws
 // EOutOfResources when it lacks what every window needs (compositor, shared memory, xdg-shell).
 bool Connect();
 // Why the last Connect found no compositor, as a short phrase (libwayland's reason, else the
@@ -75,12 +75,13 @@ void DispatchPending();
 // signal; what arrived is run by the next DispatchPending.
 void Wait(int ms);
 // Blocks until the compositor has answered everything sent so far, running the events.
+// A signal meanwhile ends the program with 0 (as in every wait below but Wait's).
 void Roundtrip();
 // Blocks until an event for the buffer queue arrives, and runs the buffer queue.
 void WaitForBufferEvents();
 
-// SIGINT and SIGTERM (when the program was not started with them ignored) are taken over and
-// reported by TakeSignal, so that they end the program through its own close.
+// SIGINT, SIGTERM and SIGHUP (when the program was not started with them ignored) are taken
+// over and reported by TakeSignal, so that they end the program through its own close.
 void TakeSignals();
 bool TakeSignal();
 

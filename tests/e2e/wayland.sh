@@ -44,6 +44,9 @@ for tool in sway grim wtype swaymsg convert compare weston; do
     command -v "$tool" >/dev/null || fail "needs $tool (scripts/bootstrap.sh test)"
 done
 
+# Milliseconds on a monotonic-enough clock (bash's own, no process started).
+now_ms() { local t=${EPOCHREALTIME/./}; echo $((t / 1000)); }
+
 # Polls a command for up to a minute: on a loaded machine a compositor, and each screenshot, can
 # take seconds.
 wait_until() {
@@ -106,6 +109,34 @@ pointer_do() {
     echo "$*" >&7
     wait_until more_answers_than "$before" ||
         fail "the pointer did not carry out '$*': $(cat "$work/pointer.out")"
+}
+
+# Whether the program has SIGTERM in hand (blocked or caught): its own code runs. Before that the
+# dynamic loader works, which no program can guard.
+term_in_hand() {
+    local line mask=0
+    # Not the shell that starts it, nor a wrapper it runs through.
+    [ "$(readlink "/proc/$app_pid/exe")" = "$(readlink -f "$program")" ] || return 1
+    while read -r line; do
+        case $line in SigBlk:* | SigCgt:*) mask=$((mask | 0x${line##*[[:space:]]})) ;; esac
+    done <"/proc/$app_pid/status" 2>/dev/null
+    [ $((mask & 0x4000)) != 0 ]
+}
+# SIGTERM at many moments of the start, and again and again until the program is gone (so also
+# while it ends): each run ends with 0. The first one comes 0, 10, ... 190 ms after the program
+# took SIGTERM in hand.
+sigterm_stream() {
+    local delay
+    for delay in $(seq 0 10 190); do
+        launch "$@"
+        wait_until term_in_hand || fail "the program never took SIGTERM in hand"
+        [ "$delay" = 0 ] || sleep "0.$(printf %03d "$delay")"
+        while kill -TERM "$app_pid" 2>/dev/null; do :; done
+        wait "$app_pid"
+        code=$?
+        app_pid=
+        [ "$code" = 0 ] || fail "SIGTERM from $delay ms into the start on: exit $code; stderr: $(cat "$work/err.log")"
+    done
 }
 
 # Starts the program (no X display, so only Wayland is there) with the given arguments.
@@ -281,6 +312,44 @@ sigterm)
     kill -TERM "$app_pid"
     wait_exit
     [ "$code" = 0 ] || fail "SIGTERM: exit $code"
+    ;;
+stopped-compositor)
+    # The compositor stops answering (SIGSTOP) while the program draws, in a window and as the
+    # background: whatever the program then waits for (a free buffer, the next frame), SIGTERM and
+    # SIGHUP end it with 0.
+    for run in "TERM" "TERM --background" "HUP"; do
+        read -r signal mode <<<"$run"
+        start_sway
+        # shellcheck disable=SC2086 # mode is one argument or none
+        launch $mode
+        wait_for_figure
+        kill -STOP "$compositor_pid"
+        # Not an assertion: time for the program to send its last frames and run out of buffers.
+        sleep 1
+        kill -"$signal" "$app_pid"
+        wait_exit
+        kill -CONT "$compositor_pid"
+        kill "$compositor_pid"
+        wait "$compositor_pid" 2>/dev/null
+        compositor_pid=
+        # The next run's sway: its own sockets, and as_user without this one's.
+        rm -f "$work/run"/wayland-* "$work/run"/sway-ipc*
+        as_user=("${as_user[@]:0:${#as_user[@]}-2}")
+        [ "$code" = 0 ] || fail "SIG$signal to ${mode:-the window} with the compositor stopped: exit $code"
+    done
+    ;;
+sigterm-at-start)
+    start_sway
+    sigterm_stream
+    # A compositor that does not answer while the program starts: SIGTERM ends the wait with 0.
+    kill -STOP "$compositor_pid"
+    launch
+    connected() { ls -l "/proc/$app_pid/fd" 2>/dev/null | grep 'socket:' >/dev/null; }
+    wait_until connected || fail "the program never connected"
+    kill -TERM "$app_pid"
+    wait_exit
+    kill -CONT "$compositor_pid"
+    [ "$code" = 0 ] || fail "SIGTERM while the compositor did not answer the start: exit $code"
     ;;
 display-gone)
     # The compositor goes away: the program says so and fails, without hanging.
