@@ -771,6 +771,49 @@ memory-follows-size)
     xdotool windowsize "$window" 800 600
     rss_until -lt $((small + 40000)) || fail "still $now kB at 800x600 after 20000x20000"
     ;;
+memory-follows-size-window-id)
+    # Another program's window goes through large and small sizes: the program's resident memory
+    # follows the size down, to within a few MB of a fresh start at the last size (measured in
+    # this run).
+    start_x 4096x3072x24
+    rss() { awk '/^VmRSS/ {print $2}' "/proc/$app_pid/status"; }
+    # The program has made the shared image for a window of WxH (the server's list of segments
+    # names their creator).
+    image_of() { awk -v pid="$app_pid" -v bytes=$(($1 * $2 * 4)) '$4 == bytes && $5 == pid {f = 1} END {exit !f}' /proc/sysvipc/shm; }
+    settled_rss() {
+        local a b
+        a=$(rss)
+        while :; do
+            sleep 1
+            b=$(rss)
+            [ $((a - b)) -lt 100 ] && [ $((b - a)) -lt 100 ] && break
+            a=$b
+        done
+        echo "$b"
+    }
+    start_helper 1024x768+0+0
+    launch --window-id "$helper_window"
+    wait_until image_of 1024 768 || fail "no image for 1024x768: $(cat "$work/err.log")"
+    fresh=$(settled_rss)
+    kill "$app_pid"
+    wait_exit
+    launch --window-id "$helper_window"
+    wait_until image_of 1024 768 || fail "no image for 1024x768: $(cat "$work/err.log")"
+    for size in 3840x2160 2560x1440 1920x1080 3840x2160 1280x720 2560x1600 1024x768; do
+        w=${size%x*} h=${size#*x}
+        xdotool windowsize "$helper_window" "$w" "$h"
+        wait_until image_of "$w" "$h" || fail "no image for $size: $(cat "$work/err.log")"
+        largest=$(rss)
+    done
+    for _ in $(seq 100); do
+        now=$(rss)
+        [ "$now" -lt $((fresh + 6000)) ] && break
+        sleep 0.1
+    done
+    [ "$now" -lt $((fresh + 6000)) ] ||
+        fail "$now kB back at 1024x768 (a fresh start there: $fresh kB; $largest kB after the last change)"
+    echo "resident: $fresh kB fresh at 1024x768, $now kB back at 1024x768"
+    ;;
 saver-own-window)
     # A window of its own to try the screen saver in: ordinary size, input ignored, closed by
     # the window manager with 0.

@@ -414,6 +414,53 @@ resize)
     done
     kill -0 "$app_pid" 2>/dev/null || fail "the program ended"
     ;;
+memory-follows-size)
+    # The output goes through large and small modes: the program's resident memory follows the
+    # size down, to within a few MB of a fresh start at the last size (measured in this run).
+    start_sway
+    rss() { awk '/^VmRSS/ {print $2}' "/proc/$app_pid/status"; }
+    # How many buffers of WxH the program has made (its protocol log says).
+    buffers_of() { grep -c "create_buffer(new id wl_buffer@[0-9]*, 0, $1, $2," "$work/err.log"; }
+    more_buffers_of() { [ "$(buffers_of "$1" "$2")" -gt "$3" ]; }
+    # Waits up to ten seconds for the resident size to fall below $1 kB; says what it was.
+    rss_below() {
+        for _ in $(seq 100); do
+            now=$(rss)
+            [ "$now" -lt "$1" ] && return 0
+            sleep 0.1
+        done
+        return 1
+    }
+    # Settled: the same resident size (within 100 kB) twice, a second apart.
+    settled_rss() {
+        local a b
+        a=$(rss)
+        while :; do
+            sleep 1
+            b=$(rss)
+            [ $((a - b)) -lt 100 ] && [ $((b - a)) -lt 100 ] && break
+            a=$b
+        done
+        echo "$b"
+    }
+    WAYLAND_DEBUG=client launch
+    wait_for_figure
+    fresh=$(settled_rss)
+    kill "$app_pid"
+    wait_exit
+    WAYLAND_DEBUG=client launch
+    wait_for_figure
+    for size in 3840x2160 2560x1440 1920x1080 3840x2160 1280x720 2560x1600 1024x768; do
+        w=${size%x*} h=${size#*x}
+        before=$(buffers_of "$w" "$h")
+        "${as_user[@]}" swaymsg output HEADLESS-1 mode "$size" >/dev/null || fail "swaymsg could not set $size"
+        wait_until more_buffers_of "$w" "$h" "$before" || fail "no buffer of $size was made"
+        largest=$(rss)
+    done
+    rss_below $((fresh + 6000)) ||
+        fail "$now kB back at 1024x768 (a fresh start there: $fresh kB; $largest kB after the last change)"
+    echo "resident: $fresh kB fresh at 1024x768, $now kB back at 1024x768"
+    ;;
 background)
     # The desktop's background: the figure below an ordinary window, turning whatever the input,
     # never keeping the output awake.
