@@ -1,5 +1,7 @@
 #include "platform/win32/Win32Companions.h"
 
+#include <tlhelp32.h>
+
 namespace {
 
 // Plain arrays of handles, trivially destructible: EndCompanions may run from a static
@@ -57,6 +59,29 @@ void WatchCompanion(uint64_t handle)
     Companions.Companion = true;
     if (Companions.WatchedCount < MaxCompanions)
         Companions.Watched[Companions.WatchedCount++] = reinterpret_cast<HANDLE>(uintptr_t(handle));
+}
+
+bool IsStarterHandle(uint64_t handle)
+{
+    // The process the handle names (0 for a handle that names no process)...
+    const DWORD named = GetProcessId(reinterpret_cast<HANDLE>(uintptr_t(handle)));
+    if (named == 0)
+        return false;
+    // ... and this process's parent, as the system's process list has it.
+    DWORD parent = 0;
+    const DWORD self = GetCurrentProcessId();
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return false;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+        if (entry.th32ProcessID == self) {
+            parent = entry.th32ParentProcessID;
+            break;
+        }
+    CloseHandle(snapshot);
+    return parent != 0 && parent == named;
 }
 
 bool StartedAsCompanion() { return Companions.Companion; }

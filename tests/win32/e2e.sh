@@ -685,6 +685,16 @@ saver-bad-arguments)
             /p "$handle"
     done
     ;;
+saver-bad-monitor)
+    # /monitor is how one saver process starts another for a monitor: a rectangle on no monitor,
+    # or a handle that is not the starting process, would make a saver nothing ends. Refused in a
+    # box, with 2.
+    start_x
+    expect_box 2 "/monitor:-5000,-5000,-4000,-4000 is on no monitor" /s /monitor:-5000,-5000,-4000,-4000,156
+    expect_box 2 "/monitor's handle 156 is not the process that started this one" \
+        /s /monitor:-2147483648,-2147483648,2147483647,2147483647,156
+    expect_box 2 "/monitor's handle 4 is not the process that started this one" /s /monitor:0,0,1024,768,4
+    ;;
 window)
     start_x
     pointer_centred
