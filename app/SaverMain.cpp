@@ -8,6 +8,7 @@
 #include "app/Options.h"
 #include "app/SaverDialog.h"
 #include "app/Run.h"
+#include "platform/CommandLine.h"
 #include "app/Unit1.h"
 #include "platform/Monitors.h"
 #include "platform/win32/Win32Companions.h"
@@ -69,7 +70,7 @@ int main(int argc, char** argv)
     Application->SetBackend(Win32Backend);
     TSaverCommandLine options;
     try {
-        options = ParseSaverCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        options = ParseSaverCommandLine(CommandLineArguments(argc, argv));
     } catch (const EArgumentException& e) {
         // Started by the system, a screen saver usually has no standard error: the message also
         // goes to a box.

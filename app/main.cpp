@@ -5,6 +5,7 @@
 
 #include "app/Options.h"
 #include "app/Run.h"
+#include "platform/CommandLine.h"
 #include "platform/EndSignals.h"
 #ifdef TESSARINE_WAYLAND
 #include <cstring>
@@ -51,7 +52,7 @@ int main(int argc, char** argv)
     HoldEndSignals();
     TCommandLine options;
     try {
-        options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
+        options = ParseCommandLine(CommandLineArguments(argc, argv),
                                    std::getenv("XSCREENSAVER_WINDOW"));
     } catch (const EArgumentException& e) {
         ReportError(e.what());
