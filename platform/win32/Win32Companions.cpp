@@ -14,7 +14,9 @@ struct TCompanions {
     // The processes this one started, to end with it.
     HANDLE Started[MaxCompanions];
     DWORD StartedCount;
-    HANDLE Self;  // inheritable, for the companions' command lines
+    // Inheritable, for the companions' command lines: they wait on it and check that it names
+    // the process that started them.
+    HANDLE Self;
     bool Companion;  // started by another, which it watches
 };
 
@@ -26,7 +28,8 @@ uint64_t HandleForCompanions()
 {
     if (!Companions.Self &&
         !DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(),
-                         &Companions.Self, SYNCHRONIZE, TRUE, 0))
+                         &Companions.Self, SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION,
+                         TRUE, 0))
         Companions.Self = nullptr;
     return uint64_t(uintptr_t(Companions.Self));
 }

@@ -305,6 +305,18 @@ esc)
     wait_exit
     [ "$code" = 0 ] || fail "Esc: exit $code"
     ;;
+key-from-new-keyboard)
+    # The only keyboard appears as its key goes down (wtype's virtual keyboard types at once): the
+    # press reaches the program as a key held when the new keyboard enters, and Esc ends it.
+    start_sway
+    for run in 1 2 3 4; do
+        launch
+        wait_for_figure
+        "${as_user[@]}" wtype -k Escape || fail "wtype"
+        wait_exit
+        [ "$code" = 0 ] || fail "run $run: Esc from a keyboard that appeared with it: exit $code"
+    done
+    ;;
 sigterm)
     start_sway
     launch
