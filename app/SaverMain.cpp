@@ -8,8 +8,8 @@
 #include "app/Options.h"
 #include "app/SaverDialog.h"
 #include "app/Run.h"
-#include "platform/CommandLine.h"
 #include "app/Unit1.h"
+#include "platform/CommandLine.h"
 #include "platform/Monitors.h"
 #include "platform/win32/Win32Companions.h"
 #include "platform/win32/Win32Monitors.h"
@@ -45,7 +45,7 @@ void CoverTheMonitors(TSaverCommandLine& options)
         WatchCompanion(options.Companion);
         return;
     }
-    const std::vector<TSaverWindow> windows = SaverWindows(monitors, options.Saver.PrimaryOnly);
+    const std::vector<TSaverWindow> windows = SaverWindows(monitors, options.Settings.PrimaryOnly);
     if (windows.empty())
         return;
     options.Host.Area = windows[0].Area;
@@ -85,7 +85,7 @@ int main(int argc, char** argv)
         return 0;
     }
     // /s and /p run as the user set them.
-    options.Saver = LoadSaverSettings();
+    options.Settings = LoadSaverSettings();
     if (options.Mode == TSaverMode::ScreenSaver) {
         try {
             CoverTheMonitors(options);
@@ -95,6 +95,6 @@ int main(int argc, char** argv)
         }
     }
     // The window of /p is not there: said in a box, like the other argument errors.
-    return RunProgram(Win32Backend, options.Host, options.Saver,
+    return RunProgram(Win32Backend, options.Host, options.Settings,
                       [](const EArgumentException& e) { Application->ShowException(&e); });
 }

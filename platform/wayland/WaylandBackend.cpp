@@ -93,8 +93,6 @@ void Initialize(const THostBehaviour& host)
     // through its own handling, and one that came earlier is let through now.
     WaylandDisplay::TakeSignals();
     ReleaseEndSignals();
-    if (host.Placement == THostPlacement::ForeignWindow || host.Placement == THostPlacement::RootWindow)
-        throw EArgumentException("drawing in a given window needs an X11 display");
     if (!WaylandDisplay::Connect())
         throw EOutOfResources("Tessarine needs a graphical display, and the Wayland compositor "
                               "WAYLAND_DISPLAY names could not be reached (" +
@@ -104,8 +102,7 @@ void Initialize(const THostBehaviour& host)
     H().Role = RoleOf(host);
     if (H().Role == WaylandSurfaces::TRole::Background && !WaylandDisplay::Globals().LayerShell) {
         Shutdown();
-        throw EArgumentException("--background needs a compositor with the layer shell "
-                                 "(zwlr_layer_shell_v1), which this one does not offer");
+        throw MissingCapability(THostCapability::Background);
     }
 }
 
@@ -220,4 +217,6 @@ void ShowMessage(const std::string& text)
 
 }  // namespace WaylandHost
 
-const TBackend WaylandBackend = TESSARINE_HOST_TABLE("wayland", THostFeatures{}, true, WaylandHost);
+// No root window and no windows of other programs to draw in; errors go to standard error only.
+const TBackend WaylandBackend = TESSARINE_HOST_TABLE(
+    "wayland", (THostFeatures{.OwnWindow = true, .Background = true}), true, WaylandHost);
