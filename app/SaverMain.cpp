@@ -28,12 +28,26 @@ namespace {
 // one that started it.
 void CoverTheMonitors(TSaverCommandLine& options)
 {
+    const std::vector<TMonitor> monitors = SystemMonitors();
     if (options.Companion) {
+        // A process for one monitor is started by another with a monitor's area and its own
+        // handle. Any other numbers would make a window on no monitor, or one that nothing
+        // ends: refused as the mistakes in the arguments they are.
+        const TRect& area = options.Host.Area;
+        bool onAMonitor = false;
+        for (const TMonitor& m : monitors)
+            onAMonitor = onAMonitor || !IsEmpty(Intersect(m.Area, area));
+        if (!onAMonitor)
+            throw EArgumentException("/monitor:" + std::to_string(area.Left) + "," +
+                                     std::to_string(area.Top) + "," + std::to_string(area.Right) +
+                                     "," + std::to_string(area.Bottom) + " is on no monitor");
+        if (!IsStarterHandle(options.Companion))
+            throw EArgumentException("/monitor's handle " + std::to_string(options.Companion) +
+                                     " is not the process that started this one");
         WatchCompanion(options.Companion);
         return;
     }
-    const std::vector<TSaverWindow> windows =
-        SaverWindows(SystemMonitors(), options.Settings.PrimaryOnly);
+    const std::vector<TSaverWindow> windows = SaverWindows(monitors, options.Settings.PrimaryOnly);
     if (windows.empty())
         return;
     options.Host.Area = windows[0].Area;
@@ -74,8 +88,14 @@ int RunScreenSaver(const std::vector<std::string>& args)
     }
     // /s and /p run as the user set them.
     options.Settings = LoadSaverSettings();
-    if (options.Mode == TSaverMode::ScreenSaver)
-        CoverTheMonitors(options);
+    if (options.Mode == TSaverMode::ScreenSaver) {
+        try {
+            CoverTheMonitors(options);
+        } catch (const EArgumentException& e) {
+            Application->ShowException(&e);
+            return 2;
+        }
+    }
     // The window of /p is not there: said in a box, like the other argument errors.
     return RunProgram(Win32Backend, options.Host, options.Settings,
                       [](const EArgumentException& e) { Application->ShowException(&e); });

@@ -3,8 +3,9 @@
 #include <vector>
 
 #include "app/SaverMain.h"
+#include "platform/CommandLine.h"
 
 int main(int argc, char** argv)
 {
-    return RunScreenSaver(std::vector<std::string>(argv + 1, argv + argc));
+    return RunScreenSaver(CommandLineArguments(argc, argv));
 }

@@ -5,6 +5,8 @@
 
 #include "app/Options.h"
 #include "app/Run.h"
+#include "platform/CommandLine.h"
+#include "platform/EndSignals.h"
 #if defined(_WIN32)
 #include "app/SaverMain.h"
 #elif defined(__EMSCRIPTEN__)
@@ -50,14 +52,18 @@ const TBackend& ChooseHost(const TCommandLine& options)
 
 int main(int argc, char** argv)
 {
+    // Before anything that takes time: a signal asking the program to end waits until the host
+    // can end it properly, instead of killing it half started.
+    HoldEndSignals();
+    const std::vector<std::string> arguments = CommandLineArguments(argc, argv);
 #if defined(_WIN32)
     // The screen saver's own command line: what --saver starts for its other monitors.
-    if (argc > 1 && argv[1][0] == '/')
-        return RunScreenSaver(std::vector<std::string>(argv + 1, argv + argc));
+    if (!arguments.empty() && !arguments[0].empty() && arguments[0][0] == '/')
+        return RunScreenSaver(arguments);
 #endif
     TCommandLine options;
     try {
-        options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
+        options = ParseCommandLine(arguments,
                                    std::getenv("XSCREENSAVER_WINDOW"));
     } catch (const EArgumentException& e) {
         ReportError(e.what());

@@ -25,16 +25,20 @@ TPixelBuffer::TPixelBuffer()
 void TPixelBuffer::Resize(int width, int height)
 {
     const int w = std::max(width, 0), h = std::max(height, 0);
-    const size_t count = size_t(w) * size_t(h);
-    if (count < Own.capacity()) {
-        // Memory follows the size down: assign would keep what a larger size took.
-        std::vector<uint32_t> fitting(count, 0);
-        Own.swap(fitting);
-    } else {
-        Own.assign(count, 0);
-    }
-    Base = Own.data();
+    // Fresh memory of just this size (the old goes first): a smaller size gives memory back.
+    // When it cannot be had, the buffer is left empty (0 x 0), its damage with it.
+    Base = nullptr;
+    WidthValue = HeightValue = 0;
     LentValue = false;
+    ++CopiesOut;
+    try {
+        Own.Allocate(size_t(w) * size_t(h));
+    } catch (const std::bad_alloc&) {
+        DamageValue.Reset(Bounds());
+        DrewLocally();
+        throw;
+    }
+    Base = Own.Data();
     WidthValue = w;
     HeightValue = h;
     DamageValue.Reset(Bounds());
@@ -47,7 +51,7 @@ void TPixelBuffer::Lend(uint32_t* pixels)
     const size_t count = size_t(WidthValue) * size_t(HeightValue);
     if (count && pixels != Base)
         std::memmove(pixels, Base, count * sizeof(uint32_t));
-    std::vector<uint32_t>().swap(Own);
+    Own.Free();
     Base = pixels;
     LentValue = true;
 }
@@ -58,14 +62,16 @@ void TPixelBuffer::Unlend() noexcept
         return;
     const size_t count = size_t(WidthValue) * size_t(HeightValue);
     try {
-        Own.assign(Base, Base + count);
+        Own.Allocate(count);
+        if (count)
+            std::memcpy(Own.Data(), Base, count * sizeof(uint32_t));
     } catch (const std::bad_alloc&) {
         WidthValue = HeightValue = 0;
         DamageValue.Reset(Bounds());
         ++CopiesOut;
         DrewLocally();
     }
-    Base = Own.data();
+    Base = Own.Data();
     LentValue = false;
 }
 

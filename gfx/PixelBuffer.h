@@ -5,6 +5,7 @@
 
 #include "gfx/Damage.h"
 #include "gfx/GraphicsTypes.h"
+#include "gfx/PixelMemory.h"
 
 // Pixels are stored as 0x00RRGGBB, the layout of an XRGB8888 window surface.
 uint32_t ColorToPixel(TColor color);
@@ -52,7 +53,7 @@ public:
 
     // Every pixel becomes 0, in memory of the buffer's own (a lent image is let go), which is
     // just what the size needs: a smaller size gives memory back. Raises std::bad_alloc when
-    // the memory cannot be had.
+    // the memory cannot be had, and the buffer is then empty (0 x 0).
     void Resize(int width, int height);
     int Width() const { return WidthValue; }
     int Height() const { return HeightValue; }
@@ -101,7 +102,7 @@ public:
 private:
     int WidthValue = 0;
     int HeightValue = 0;
-    std::vector<uint32_t> Own;
+    TPixelMemory Own;
     uint32_t* Base = nullptr;
     bool LentValue = false;
     TDamage DamageValue;

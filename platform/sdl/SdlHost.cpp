@@ -18,14 +18,16 @@
 // - Esc, Return, Space, Backspace, Tab, letters and digits as virtual-key codes, with
 //   Shift/Ctrl/Alt (other keys are not dispatched);
 // - mouse moves with the held buttons, button presses;
-// - close requests from the window manager, SIGINT and SIGTERM (SDL posts them as quit events),
-//   and SIGHUP, turned into SIGTERM;
+// - close requests from the window manager, SIGINT and SIGTERM (SDL posts them as quit events;
+//   one that comes during the start waits until SDL's handlers are there), and SIGHUP, turned
+//   into SIGTERM;
 //   while a message box is up they end the process at once, and the box with it;
 // - presenting only the rows and spans of the window that changed (the whole after an expose):
 //   on X11 through a shared-memory image that is the window's pixels (platform/sdl/X11Screen),
 //   elsewhere by copying the changed rectangles into SDL's window surface; a window that cannot
 //   be drawn on fails the start-up, and fails the run if that happens later;
-// - a display that goes away: Xlib reports it and the process exits with 1, without hanging;
+// - a display that goes away: the process ends at once with 1 and one line (SdlX11's I/O error
+//   handler), whatever it was doing, with no further call on the dead connection;
 // - exception messages on standard error and, when a display is up and the window is the
 //   program's own, in a message box.
 #include <SDL.h>
@@ -36,6 +38,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/EndSignals.h"
 #include "platform/sdl/SdlHost.h"
 #include "platform/sdl/SdlX11.h"
 #include "platform/sdl/X11Saver.h"
@@ -86,6 +89,9 @@ void Initialize(const THostBehaviour& behaviour)
         throw EOutOfResources(std::string("Tessarine needs a graphical display, and none could "
                                           "be opened (") +
                               SDL_GetError() + "). Set DISPLAY or run it on a desktop.");
+    // SDL's signal handlers are in place (SIGINT and SIGTERM become quit events): a signal that
+    // came during the start is let through now, and closes the program on its first turn.
+    ReleaseEndSignals();
     // SDL_VIDEODRIVER may name a driver that draws into memory only: the program would run
     // where nobody can see it or end it.
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -97,6 +103,8 @@ void Initialize(const THostBehaviour& behaviour)
                                   " gives no display the program can show on; unset it, or name "
                                   "x11 or wayland");
         }
+    // Again: SDL may have set an I/O error handler of its own.
+    SdlX11::TakeErrors();
     Sdl.VideoUp = true;
     try {
         FindScreen();
@@ -104,12 +112,6 @@ void Initialize(const THostBehaviour& behaviour)
         Shutdown();
         throw;
     }
-    // Registered after the application object exists, so this runs before its destructor. A
-    // process that exits from inside the loop (Xlib exits by itself when the display goes away)
-    // leaves the window to the operating system: a call into a dead connection never returns.
-    static bool registered = false;
-    if (!registered)
-        registered = std::atexit([] { Sdl.Exiting = Sdl.InLoop && !Application->Terminated(); }) == 0;
 }
 
 // The window goes (the shared image first), and the server has answered for it.
@@ -130,8 +132,9 @@ void CloseWindow()
 
 void Shutdown()
 {
-    if (Sdl.Exiting)
-        return;
+    // SDL gives the signals their default action back as it quits: one that comes now has
+    // nothing left to end, and would only turn the program's exit into a death by signal.
+    HoldEndSignals();
     CloseWindow();
     if (Sdl.VideoUp)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -202,7 +205,6 @@ void ShowWindow(TForm& form)
     if (InForeignWindow()) {
         // The window's owner shows it and owns the pointer.
         SdlX11::WatchSeen();
-        Sdl.InLoop = true;
         PresentChanges();
         return;
     }
@@ -222,11 +224,10 @@ void ShowWindow(TForm& form)
     SdlX11::CoverBlack(Sdl.Behaviour.BlackAreas, Sdl.Behaviour.BlackAreaCount);
     if (Sdl.Behaviour.GrabsInput)
         SdlX11::GrabInput();
+    Sdl.Shown = true;
     // Where the pointer stands is the first position, on whichever monitor.
     if (Sdl.Behaviour.GrabsInput)
         form.Dispatch(PointerSeenEvent(x - Sdl.Screen.x, y - Sdl.Screen.y));
-    // From here on the process runs the loop; see the exit handler in Initialize.
-    Sdl.InLoop = true;
     PresentChanges();
 }
 
@@ -235,8 +236,6 @@ void DestroyWindow(TForm& form)
     if (Sdl.Form != &form)
         return;
     Sdl.Form = nullptr;
-    if (Sdl.Exiting)
-        return;
     X11Screen::Detach(form.WindowPixels());
     CloseWindow();
 }

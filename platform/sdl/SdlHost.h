@@ -13,8 +13,6 @@
 namespace SdlHost {
 
 struct TSdlState {
-    bool Exiting;
-    bool InLoop;
     bool VideoUp;
     SDL_Window* Window;
     TForm* Form;
@@ -33,6 +31,8 @@ struct TSdlState {
     bool DisplayQuiet;
     bool OwnQuiet;
     int QuietTurns;
+    // The window has been shown: from then on a screen saver's grab is held.
+    bool Shown;
 };
 
 // Trivially destructible, so it outlives every static destructor that may still call in.

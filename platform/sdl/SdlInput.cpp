@@ -125,7 +125,7 @@ void DispatchEvents(TApplication& app)
     if (!app.Terminated() && readOwn)
         WatchX11();
     // A grab another client held when the screen saver started is tried for again.
-    if (!app.Terminated() && Sdl.Behaviour.GrabsInput && Sdl.InLoop)
+    if (!app.Terminated() && Sdl.Behaviour.GrabsInput && Sdl.Shown)
         SdlX11::GrabInput();
     std::string refusal;
     if (!app.Terminated() && SdlX11::Refusal(refusal))

@@ -3,6 +3,7 @@
 // - checking a window id (BadWindow is caught, not fatal) and watching that window for size
 //   changes and destruction;
 // - the screen-change notices XRandR sends (X11Monitors reads the monitors);
+// - an I/O error handler: a connection that breaks ends the process at once with 1 and one line;
 // - an X error handler that turns errors about the watched window into "the window is gone" and
 //   hands every other error to the handler that was there before (SDL's, then Xlib's);
 // - SDL's connection and window, looked up once through SDL_GetWindowWMInfo: following a
@@ -17,6 +18,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -77,6 +79,16 @@ int OnXError(Display* display, XErrorEvent* e)
     return 0;
 }
 
+// A connection that breaks (the server ended, was killed, the network went) cannot be used again,
+// and nothing that talks to the server can finish: not SDL's teardown, not the window's. Xlib's
+// own handler would print its lines and call exit(), whose handlers would then try exactly that
+// and spin on the dead connection. The program ends here instead, at once, with one line.
+int OnXIOError(Display*)
+{
+    ReportError("the X display went away");
+    _exit(1);
+}
+
 }  // namespace
 
 namespace SdlX11 {
@@ -127,6 +139,8 @@ unsigned long SdlWindow() { return X.SdlWindow; }
 
 void TakeErrors()
 {
+    // Set every time: whoever set another meanwhile (SDL restores what it found) is overruled.
+    XSetIOErrorHandler(OnXIOError);
     if (X.HandlerSet)
         return;
     XSetErrorHandler(OnXError);

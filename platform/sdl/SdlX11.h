@@ -23,6 +23,8 @@ namespace SdlX11 {
 // Errors about the watched window, and any once it is gone, mean it went away; any other is kept
 // for Refusal. Called before SDL starts its video, so that SDL's own handler passes errors on to
 // this one, and puts it back (not Xlib's) when it shuts down and closes its connections.
+// A broken connection (the display went away) ends the process at once with 1 and one line,
+// from inside whatever call found it: nothing can talk to that server any more.
 void TakeErrors();
 // Opens the connection to the display SDL uses. False when the display cannot be opened.
 bool Open();

@@ -18,7 +18,8 @@
 // - the millisecond clock the portable scheduling runs on; waiting with one poll on the
 //   connection and on the signal pipe;
 // - keys and the pointer through platform/wayland/WaylandInput;
-// - the compositor's close request, SIGINT and SIGTERM as a close of the form;
+// - the compositor's close request, SIGINT, SIGTERM and SIGHUP as a close of the form (while
+//   it waits for the compositor, a signal ends the program at once with 0);
 // - a connection that is lost: the run fails with the reason;
 // - messages on standard error (there is no toolkit to show a box with).
 #include "platform/wayland/WaylandBackend.h"
@@ -30,6 +31,7 @@
 #include <string>
 
 #include "platform/Backend.h"
+#include "platform/EndSignals.h"
 #include "platform/Forms.h"
 #include "platform/Input.h"
 #include "platform/wayland/WaylandDisplay.h"
@@ -97,12 +99,17 @@ void Initialize(const THostBehaviour& host)
     if (H().Connected)
         return;
     H().Behaviour = host;
+    // Before anything that waits for the compositor: a signal from now on ends the program
+    // through its own handling, and one that came earlier is let through now.
+    WaylandDisplay::TakeSignals();
+    ReleaseEndSignals();
     const WaylandSurfaces::TRole role = RoleOf(host);
     if (!WaylandDisplay::Connect(role == WaylandSurfaces::TRole::FullScreen ||
                                  role == WaylandSurfaces::TRole::Window))
         throw EOutOfResources("Tessarine needs a graphical display, and the Wayland compositor "
-                              "WAYLAND_DISPLAY names could not be reached. Set DISPLAY or run it "
-                              "on a desktop.");
+                              "WAYLAND_DISPLAY names could not be reached (" +
+                              WaylandDisplay::ConnectFailure() +
+                              "). Set DISPLAY or run it on a desktop.");
     H().Connected = true;
     H().Role = RoleOf(host);
     const bool layers = H().Role == WaylandSurfaces::TRole::Background ||
@@ -113,7 +120,6 @@ void Initialize(const THostBehaviour& host)
                                     ? THostCapability::SaverLayers
                                     : THostCapability::Background);
     }
-    WaylandDisplay::TakeSignals();
 }
 
 void Shutdown()

@@ -7,7 +7,9 @@
 // - wp_viewporter and wp_fractional_scale_manager_v1 where offered;
 // - a queue of its own for buffer releases;
 // - waiting on the connection with one poll, together with a pipe that SIGINT, SIGTERM and
-//   SIGHUP write to, so that a signal ends the wait and the program closes as on any other host.
+//   SIGHUP write to, so that a signal ends the wait and the program closes as on any other host;
+//   every other wait on the compositor (a round trip, a free buffer) watches the pipe too, and
+//   a signal there ends the program at once with 0: the compositor may never answer.
 #include "platform/wayland/WaylandDisplay.h"
 
 #include <fcntl.h>
@@ -17,16 +19,56 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "gfx/SysUtils.h"
+#include "platform/Host.h"
 
 namespace WaylandDisplay {
 namespace {
 
 TOutputEvents Events;
 int SignalPipe[2] = {-1, -1};
+// What libwayland said while the program connected: the reason the connection failed.
+bool Connecting = false;
+std::string ConnectFailureText;
+
+// libwayland's messages as one line of text: its "error: " and line ends dropped, control bytes
+// shown as '?', its middle cut when it is longer than a line (it can echo a whole socket path).
+std::string LibraryText(const char* format, va_list args)
+{
+    char buffer[512];
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    std::string text = buffer;
+    if (text.rfind("error: ", 0) == 0)
+        text.erase(0, 7);
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    // The middle goes: the end says what was wrong with what the start names.
+    constexpr size_t Head = 80, Tail = 60;
+    if (text.size() > Head + Tail + 3)
+        text = text.substr(0, Head) + "..." + text.substr(text.size() - Tail);
+    return text;
+}
+
+// libwayland writes its complaints to standard error on its own; they go through the program's
+// reporting instead: while connecting as the reason the connection failed, later as a line.
+void LibraryLog(const char* format, va_list args)
+{
+    const std::string text = LibraryText(format, args);
+    if (Connecting) {
+        if (ConnectFailureText.empty())
+            ConnectFailureText = text;
+    } else {
+        ReportError("Wayland: " + text);
+    }
+}
 
 void Lost()
 {
@@ -184,6 +226,72 @@ void OnSignal(int)
     errno = saved;
 }
 
+// A signal came while the program waited for the compositor: what it waited for may never come
+// (a compositor that stopped answering), and the user asked it to end, so it ends here, with
+// 0. Leaving is all there is to do: the compositor drops the window with the connection, and
+// the buffers' memory goes with the process.
+[[noreturn]] void EndOnSignal() { _exit(0); }
+
+// One step of waiting for the compositor on a queue (null: the default one): runs what has
+// arrived for it, else waits for more, or for a signal, without limit. False when the
+// connection is lost.
+bool WaitStep(wl_event_queue* queue)
+{
+    wl_display* d = Globals().Display;
+    const auto prepare = [&] {
+        return queue ? wl_display_prepare_read_queue(d, queue) : wl_display_prepare_read(d);
+    };
+    const auto dispatch = [&] {
+        return queue ? wl_display_dispatch_queue_pending(d, queue) : wl_display_dispatch_pending(d);
+    };
+    if (prepare() != 0)
+        return dispatch() >= 0;
+    // What is not sent yet is sent as the socket takes it; the wait goes on meanwhile.
+    short events = POLLIN;
+    if (wl_display_flush(d) < 0) {
+        if (errno != EAGAIN) {
+            wl_display_cancel_read(d);
+            return false;
+        }
+        events |= POLLOUT;
+    }
+    pollfd p[2] = {{wl_display_get_fd(d), events, 0}, {SignalPipe[0], POLLIN, 0}};
+    int n;
+    do
+        n = poll(p, SignalPipe[0] >= 0 ? 2 : 1, -1);
+    while (n < 0 && errno == EINTR);
+    // The compositor's news first: with both there, the signal is taken by the loop's own close.
+    if (n > 0 && (p[0].revents & (POLLIN | POLLERR | POLLHUP))) {
+        if (wl_display_read_events(d) < 0)
+            return false;
+        return dispatch() >= 0;
+    }
+    wl_display_cancel_read(d);
+    if (n > 0 && (p[1].revents & POLLIN))
+        EndOnSignal();
+    return n >= 0;
+}
+
+// Waits until the compositor has answered what was sent so far, running the queue's events.
+bool Sync(wl_event_queue* queue)
+{
+    wl_display* d = Globals().Display;
+    bool done = false;
+    wl_callback* callback = wl_display_sync(d);
+    if (!callback)
+        return false;
+    if (queue)
+        wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(callback), queue);
+    static const wl_callback_listener listener = {
+        [](void* data, wl_callback*, uint32_t) { *static_cast<bool*>(data) = true; }};
+    wl_callback_add_listener(callback, &listener, &done);
+    bool ok = true;
+    while (!done && ok)
+        ok = WaitStep(queue);
+    wl_callback_destroy(callback);
+    return ok;
+}
+
 }  // namespace
 
 TGlobals& Globals()
@@ -200,14 +308,22 @@ bool Connect(bool needsWindows)
     TGlobals& g = Globals();
     if (g.Display)
         return true;
+    wl_log_set_handler_client(LibraryLog);
+    ConnectFailureText.clear();
+    Connecting = true;
     g.Display = wl_display_connect(nullptr);
-    if (!g.Display)
+    const int connectError = errno;
+    Connecting = false;
+    if (!g.Display) {
+        if (ConnectFailureText.empty())
+            ConnectFailureText = std::strerror(connectError);
         return false;
+    }
     g.BufferQueue = wl_display_create_queue(g.Display);
     g.Registry = wl_display_get_registry(g.Display);
     wl_registry_add_listener(g.Registry, &RegistryListener, nullptr);
     // The first round brings the globals, the second the outputs' descriptions.
-    if (wl_display_roundtrip(g.Display) < 0 || wl_display_roundtrip(g.Display) < 0) {
+    if (!Sync(nullptr) || !Sync(nullptr)) {
         Disconnect();
         return false;
     }
@@ -223,6 +339,8 @@ bool Connect(bool needsWindows)
     }
     return true;
 }
+
+const std::string& ConnectFailure() { return ConnectFailureText; }
 
 void Disconnect()
 {
@@ -290,14 +408,13 @@ void Wait(int ms)
 
 void Roundtrip()
 {
-    if (wl_display_roundtrip(Globals().Display) < 0)
+    if (!Sync(nullptr))
         Lost();
 }
 
 void WaitForBufferEvents()
 {
-    TGlobals& g = Globals();
-    if (wl_display_dispatch_queue(g.Display, g.BufferQueue) < 0)
+    if (!WaitStep(Globals().BufferQueue))
         Lost();
 }
 

@@ -75,10 +75,14 @@ struct TOutputEvents {
 void SetOutputEvents(TOutputEvents events);
 
 // Connects to the compositor WAYLAND_DISPLAY names (or the one whose connection WAYLAND_SOCKET
-// hands over) and waits until every global and every output's description has arrived. False
-// when there is no compositor to connect to; throws EOutOfResources when it lacks what every
-// surface needs (compositor, shared memory) or, with needsWindows, xdg-shell.
+// hands over) and waits until every global and every output's description has arrived (a signal
+// meanwhile ends the program with 0). False when there is no compositor to connect to; throws
+// EOutOfResources when it lacks what every surface needs (compositor, shared memory) or, with
+// needsWindows, xdg-shell.
 bool Connect(bool needsWindows);
+// Why the last Connect found no compositor, as a short phrase (libwayland's reason, else the
+// system's).
+const std::string& ConnectFailure();
 void Disconnect();
 
 // Sends what is queued and runs every event that has arrived, without blocking. Throws
@@ -88,12 +92,13 @@ void DispatchPending();
 // signal; what arrived is run by the next DispatchPending.
 void Wait(int ms);
 // Blocks until the compositor has answered everything sent so far, running the events.
+// A signal meanwhile ends the program with 0 (as in every wait below but Wait's).
 void Roundtrip();
 // Blocks until an event for the buffer queue arrives, and runs the buffer queue.
 void WaitForBufferEvents();
 
-// SIGINT, SIGTERM and SIGHUP (when the program was not started with them ignored) are taken over and
-// reported by TakeSignal, so that they end the program through its own close.
+// SIGINT, SIGTERM and SIGHUP (when the program was not started with them ignored) are taken
+// over and reported by TakeSignal, so that they end the program through its own close.
 void TakeSignals();
 bool TakeSignal();
 

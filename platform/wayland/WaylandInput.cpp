@@ -24,6 +24,8 @@ struct TState {
     TInputEvents Events;
     wl_pointer* Pointer = nullptr;
     wl_keyboard* Keyboard = nullptr;
+    // The keyboard was just taken up and has not entered a surface yet.
+    bool KeyboardNew = false;
     wl_surface* PointerSurface = nullptr;
     // Where the pointer is in the compositor's units, and in program pixels as last dispatched.
     double X = 0;
@@ -177,8 +179,27 @@ void KeyboardKeymap(void*, wl_keyboard*, uint32_t format, int32_t fd, uint32_t s
     close(fd);
 }
 
-void KeyboardEnter(void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {}
-void KeyboardLeave(void*, wl_keyboard*, uint32_t, wl_surface*) {}
+void KeyboardKey(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state);
+
+void KeyboardEnter(void*, wl_keyboard*, uint32_t, wl_surface*, wl_array* keys)
+{
+    TState& in = In();
+    const bool first = in.KeyboardNew;
+    in.KeyboardNew = false;
+    // A keyboard that appears as one of its keys goes down (one plugged in with a key held, a
+    // virtual keyboard that types at once) brings the press before the program can have the
+    // keyboard: the seat had none to give. The compositor reports it as a key held at the new
+    // keyboard's first enter, on the surface that had the seat's focus all along: it was meant
+    // for the window, and counts as pressed. At any later enter (the focus coming back) a held
+    // key was pressed elsewhere, and is not the window's.
+    if (!first || !keys)
+        return;
+    const auto* key = static_cast<const uint32_t*>(keys->data);
+    for (size_t i = 0; i < keys->size / sizeof(uint32_t); ++i)
+        KeyboardKey(nullptr, nullptr, 0, 0, key[i], WL_KEYBOARD_KEY_STATE_PRESSED);
+}
+
+void KeyboardLeave(void*, wl_keyboard*, uint32_t, wl_surface*) { In().KeyboardNew = false; }
 
 void KeyboardKey(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state)
 {
@@ -221,6 +242,7 @@ void SeatCapabilities(void*, wl_seat* seat, uint32_t caps)
     }
     if (keyboard && !in.Keyboard) {
         in.Keyboard = wl_seat_get_keyboard(seat);
+        in.KeyboardNew = true;
         wl_keyboard_add_listener(in.Keyboard, &KeyboardListener, nullptr);
     } else if (!keyboard && in.Keyboard) {
         release ? wl_keyboard_release(in.Keyboard) : wl_keyboard_destroy(in.Keyboard);

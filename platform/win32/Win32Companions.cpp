@@ -1,5 +1,7 @@
 #include "platform/win32/Win32Companions.h"
 
+#include <tlhelp32.h>
+
 namespace {
 
 // Plain arrays of handles, trivially destructible: EndCompanions may run from a static
@@ -12,7 +14,9 @@ struct TCompanions {
     // The processes this one started, to end with it.
     HANDLE Started[MaxCompanions];
     DWORD StartedCount;
-    HANDLE Self;  // inheritable, for the companions' command lines
+    // Inheritable, for the companions' command lines: they wait on it and check that it names
+    // the process that started them.
+    HANDLE Self;
     bool Companion;  // started by another, which it watches
 };
 
@@ -24,7 +28,8 @@ uint64_t HandleForCompanions()
 {
     if (!Companions.Self &&
         !DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(),
-                         &Companions.Self, SYNCHRONIZE, TRUE, 0))
+                         &Companions.Self, SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION,
+                         TRUE, 0))
         Companions.Self = nullptr;
     return uint64_t(uintptr_t(Companions.Self));
 }
@@ -57,6 +62,29 @@ void WatchCompanion(uint64_t handle)
     Companions.Companion = true;
     if (Companions.WatchedCount < MaxCompanions)
         Companions.Watched[Companions.WatchedCount++] = reinterpret_cast<HANDLE>(uintptr_t(handle));
+}
+
+bool IsStarterHandle(uint64_t handle)
+{
+    // The process the handle names (0 for a handle that names no process)...
+    const DWORD named = GetProcessId(reinterpret_cast<HANDLE>(uintptr_t(handle)));
+    if (named == 0)
+        return false;
+    // ... and this process's parent, as the system's process list has it.
+    DWORD parent = 0;
+    const DWORD self = GetCurrentProcessId();
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return false;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+        if (entry.th32ProcessID == self) {
+            parent = entry.th32ParentProcessID;
+            break;
+        }
+    CloseHandle(snapshot);
+    return parent != 0 && parent == named;
 }
 
 bool StartedAsCompanion() { return Companions.Companion; }

@@ -19,6 +19,11 @@ bool StartCompanion(const std::string& arguments);
 // Watches the process behind a handle this process inherited (its command line gave it).
 void WatchCompanion(uint64_t handle);
 
+// True when handle is a handle of the process that started this one: a command line can name
+// any number, and a process watching another that is not its starter would show on its own,
+// a window nothing ends.
+bool IsStarterHandle(uint64_t handle);
+
 // True in a process that watches the one that started it (WatchCompanion was called): it shows
 // on one more monitor, and the keyboard stays with the first process's window.
 bool StartedAsCompanion();

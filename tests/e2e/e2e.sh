@@ -44,6 +44,9 @@ start_x() {
     # the connections that arrive during the reset, so a program started just as a short-lived
     # client (xdotool, xrandr, the previous program) leaves would be told there is no display.
     # It would also repaint the root, and forget monitors declared by xrandr.
+    # Emptied first: a server started before wrote its number there, and the new one's
+    # redirection happens only once its job runs.
+    : >"$work/display"
     # shellcheck disable=SC2086 # XVFB_EXTRA holds separate arguments
     Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset "$@" ${XVFB_EXTRA:-} 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
@@ -78,6 +81,34 @@ start_app() {
         fail "no window titled Tessarine appeared within $WAIT_SECONDS s; stderr: $(cat "$work/err.log")"
 }
 
+
+# Whether the program has SIGTERM in hand (blocked or caught): its own code runs. Before that the
+# dynamic loader works, which no program can guard.
+term_in_hand() {
+    local line mask=0
+    # Not the shell that starts it, nor a wrapper it runs through.
+    [ "$(readlink "/proc/$app_pid/exe")" = "$(readlink -f "$program")" ] || return 1
+    while read -r line; do
+        case $line in SigBlk:* | SigCgt:*) mask=$((mask | 0x${line##*[[:space:]]})) ;; esac
+    done <"/proc/$app_pid/status" 2>/dev/null
+    [ $((mask & 0x4000)) != 0 ]
+}
+# SIGTERM at many moments of the start, and again and again until the program is gone (so also
+# while it ends): each run ends with 0. The first one comes 0, 10, ... 190 ms after the program
+# took SIGTERM in hand.
+sigterm_stream() {
+    local delay
+    for delay in $(seq 0 10 190); do
+        launch "$@"
+        wait_for "$WAIT_SECONDS" term_in_hand || fail "the program never took SIGTERM in hand"
+        [ "$delay" = 0 ] || sleep "0.$(printf %03d "$delay")"
+        while kill -TERM "$app_pid" 2>/dev/null; do :; done
+        wait "$app_pid"
+        code=$?
+        app_pid=
+        [ "$code" = 0 ] || fail "SIGTERM from $delay ms into the start on: exit $code; stderr: $(cat "$work/err.log")"
+    done
+}
 
 # Polls a command until it succeeds, for up to WAIT_SECONDS.
 wait_until() { wait_for "$WAIT_SECONDS" "$@"; }
@@ -349,6 +380,10 @@ sigterm|sigint)
     wait_exit
     [ "$code" = 0 ] || fail "$case_name: exit $code"
     ;;
+sigterm-at-start)
+    start_x
+    sigterm_stream
+    ;;
 other-keys)
     start_x
     start_app
@@ -358,15 +393,48 @@ other-keys)
     kill -0 "$app_pid" 2>/dev/null || fail "a key other than Esc ended the program"
     ;;
 display-gone)
-    start_x
-    start_app
-    wait_for_figure
-    kill "$xvfb_pid"
-    wait "$xvfb_pid" 2>/dev/null
-    xvfb_pid=
-    wait_exit
-    [ "$code" != timeout ] || fail "the program hung after the display went away"
-    [ "$code" != 0 ] || fail "losing the display was reported as success"
+    # The server ends (or is killed) under the program, in each kind of window it draws in: it
+    # ends with 1 and one line of its own, not Xlib's.
+    while read -r signal mode; do
+        start_x
+        if [ "$mode" = - ]; then launch; else launch "$mode"; fi
+        wait_for_figure
+        kill -"$signal" "$xvfb_pid"
+        wait "$xvfb_pid" 2>/dev/null
+        xvfb_pid=
+        wait_exit
+        [ "$code" != timeout ] || fail "the program hung after the display went away ($mode, SIG$signal)"
+        [ "$code" = 1 ] || fail "losing the display ($mode, SIG$signal) ended with $code"
+        [ "$(cat "$work/err.log")" = "tessarine: the X display went away" ] ||
+            fail "losing the display ($mode, SIG$signal) said: $(cat "$work/err.log")"
+    done <<'RUNS'
+TERM -
+KILL -
+KILL --window
+KILL --root
+RUNS
+    ;;
+display-gone-at-end)
+    # As at logout: the program is told to end and its server goes at the same moment. Whatever
+    # it was doing when the connection broke (drawing, closing, destroying the window), it ends
+    # promptly: with 0, or with 1 and its one line.
+    for run in 1 2 3 4 5 6; do
+        start_x
+        start_app
+        wait_for_figure
+        kill -TERM "$app_pid"
+        kill "$xvfb_pid"
+        wait "$xvfb_pid" 2>/dev/null
+        xvfb_pid=
+        wait_exit
+        [ "$code" != timeout ] || fail "run $run: still running $WAIT_SECONDS s after SIGTERM and the server's end"
+        case $code in
+        0) ;;
+        1) [ "$(cat "$work/err.log")" = "tessarine: the X display went away" ] ||
+               fail "run $run said: $(cat "$work/err.log")" ;;
+        *) fail "run $run ended with $code; stderr: $(cat "$work/err.log")" ;;
+        esac
+    done
     ;;
 same-frames|same-frames-no-shm)
     # Without MIT-SHM the program presents through SDL's window surface instead of a shared image.
@@ -759,6 +827,49 @@ memory-follows-size)
     rss_until -lt $((large + 40000)) || fail "$now kB at 20000x20000 (the screen's most is $large kB)"
     xdotool windowsize "$window" 800 600
     rss_until -lt $((small + 40000)) || fail "still $now kB at 800x600 after 20000x20000"
+    ;;
+memory-follows-size-window-id)
+    # Another program's window goes through large and small sizes: the program's resident memory
+    # follows the size down, to within a few MB of a fresh start at the last size (measured in
+    # this run).
+    start_x 4096x3072x24
+    rss() { awk '/^VmRSS/ {print $2}' "/proc/$app_pid/status"; }
+    # The program has made the shared image for a window of WxH (the server's list of segments
+    # names their creator).
+    image_of() { awk -v pid="$app_pid" -v bytes=$(($1 * $2 * 4)) '$4 == bytes && $5 == pid {f = 1} END {exit !f}' /proc/sysvipc/shm; }
+    settled_rss() {
+        local a b
+        a=$(rss)
+        while :; do
+            sleep 1
+            b=$(rss)
+            [ $((a - b)) -lt 100 ] && [ $((b - a)) -lt 100 ] && break
+            a=$b
+        done
+        echo "$b"
+    }
+    start_helper 1024x768+0+0
+    launch --window-id "$helper_window"
+    wait_until image_of 1024 768 || fail "no image for 1024x768: $(cat "$work/err.log")"
+    fresh=$(settled_rss)
+    kill "$app_pid"
+    wait_exit
+    launch --window-id "$helper_window"
+    wait_until image_of 1024 768 || fail "no image for 1024x768: $(cat "$work/err.log")"
+    for size in 3840x2160 2560x1440 1920x1080 3840x2160 1280x720 2560x1600 1024x768; do
+        w=${size%x*} h=${size#*x}
+        xdotool windowsize "$helper_window" "$w" "$h"
+        wait_until image_of "$w" "$h" || fail "no image for $size: $(cat "$work/err.log")"
+        largest=$(rss)
+    done
+    for _ in $(seq 100); do
+        now=$(rss)
+        [ "$now" -lt $((fresh + 6000)) ] && break
+        sleep 0.1
+    done
+    [ "$now" -lt $((fresh + 6000)) ] ||
+        fail "$now kB back at 1024x768 (a fresh start there: $fresh kB; $largest kB after the last change)"
+    echo "resident: $fresh kB fresh at 1024x768, $now kB back at 1024x768"
     ;;
 saver-own-window)
     # A window of its own to try the screen saver in: ordinary size, input ignored, closed by

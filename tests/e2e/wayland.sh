@@ -47,6 +47,9 @@ for tool in sway grim wtype swaymsg convert compare weston; do
     command -v "$tool" >/dev/null || fail "needs $tool (scripts/bootstrap.sh test)"
 done
 
+# Milliseconds on a monotonic-enough clock (bash's own, no process started).
+now_ms() { local t=${EPOCHREALTIME/./}; echo $((t / 1000)); }
+
 # Polls a command for up to a minute: on a loaded machine a compositor, and each screenshot, can
 # take seconds.
 wait_until() {
@@ -109,6 +112,34 @@ pointer_do() {
     echo "$*" >&7
     wait_until more_answers_than "$before" ||
         fail "the pointer did not carry out '$*': $(cat "$work/pointer.out")"
+}
+
+# Whether the program has SIGTERM in hand (blocked or caught): its own code runs. Before that the
+# dynamic loader works, which no program can guard.
+term_in_hand() {
+    local line mask=0
+    # Not the shell that starts it, nor a wrapper it runs through.
+    [ "$(readlink "/proc/$app_pid/exe")" = "$(readlink -f "$program")" ] || return 1
+    while read -r line; do
+        case $line in SigBlk:* | SigCgt:*) mask=$((mask | 0x${line##*[[:space:]]})) ;; esac
+    done <"/proc/$app_pid/status" 2>/dev/null
+    [ $((mask & 0x4000)) != 0 ]
+}
+# SIGTERM at many moments of the start, and again and again until the program is gone (so also
+# while it ends): each run ends with 0. The first one comes 0, 10, ... 190 ms after the program
+# took SIGTERM in hand.
+sigterm_stream() {
+    local delay
+    for delay in $(seq 0 10 190); do
+        launch "$@"
+        wait_until term_in_hand || fail "the program never took SIGTERM in hand"
+        [ "$delay" = 0 ] || sleep "0.$(printf %03d "$delay")"
+        while kill -TERM "$app_pid" 2>/dev/null; do :; done
+        wait "$app_pid"
+        code=$?
+        app_pid=
+        [ "$code" = 0 ] || fail "SIGTERM from $delay ms into the start on: exit $code; stderr: $(cat "$work/err.log")"
+    done
 }
 
 # Starts the program (no X display, so only Wayland is there) with the given arguments.
@@ -355,6 +386,18 @@ esc)
     wait_exit
     [ "$code" = 0 ] || fail "Esc: exit $code"
     ;;
+key-from-new-keyboard)
+    # The only keyboard appears as its key goes down (wtype's virtual keyboard types at once): the
+    # press reaches the program as a key held when the new keyboard enters, and Esc ends it.
+    start_sway
+    for run in 1 2 3 4; do
+        launch
+        wait_for_figure
+        "${as_user[@]}" wtype -k Escape || fail "wtype"
+        wait_exit
+        [ "$code" = 0 ] || fail "run $run: Esc from a keyboard that appeared with it: exit $code"
+    done
+    ;;
 sigterm)
     start_sway
     launch
@@ -362,6 +405,44 @@ sigterm)
     kill -TERM "$app_pid"
     wait_exit
     [ "$code" = 0 ] || fail "SIGTERM: exit $code"
+    ;;
+stopped-compositor)
+    # The compositor stops answering (SIGSTOP) while the program draws, in a window and as the
+    # background: whatever the program then waits for (a free buffer, the next frame), SIGTERM and
+    # SIGHUP end it with 0.
+    for run in "TERM" "TERM --background" "HUP"; do
+        read -r signal mode <<<"$run"
+        start_sway
+        # shellcheck disable=SC2086 # mode is one argument or none
+        launch $mode
+        wait_for_figure
+        kill -STOP "$compositor_pid"
+        # Not an assertion: time for the program to send its last frames and run out of buffers.
+        sleep 1
+        kill -"$signal" "$app_pid"
+        wait_exit
+        kill -CONT "$compositor_pid"
+        kill "$compositor_pid"
+        wait "$compositor_pid" 2>/dev/null
+        compositor_pid=
+        # The next run's sway: its own sockets, and as_user without this one's.
+        rm -f "$work/run"/wayland-* "$work/run"/sway-ipc*
+        as_user=("${as_user[@]:0:${#as_user[@]}-2}")
+        [ "$code" = 0 ] || fail "SIG$signal to ${mode:-the window} with the compositor stopped: exit $code"
+    done
+    ;;
+sigterm-at-start)
+    start_sway
+    sigterm_stream
+    # A compositor that does not answer while the program starts: SIGTERM ends the wait with 0.
+    kill -STOP "$compositor_pid"
+    launch
+    connected() { ls -l "/proc/$app_pid/fd" 2>/dev/null | grep 'socket:' >/dev/null; }
+    wait_until connected || fail "the program never connected"
+    kill -TERM "$app_pid"
+    wait_exit
+    kill -CONT "$compositor_pid"
+    [ "$code" = 0 ] || fail "SIGTERM while the compositor did not answer the start: exit $code"
     ;;
 display-gone)
     # The compositor goes away: the program says so and fails, without hanging.
@@ -374,6 +455,26 @@ display-gone)
     wait_exit
     [ "$code" = 1 ] || fail "exit $code after the compositor went away"
     grep -q 'display went away' "$work/err.log" || fail "no reason given"
+    ;;
+connect-errors)
+    # No compositor to reach, for reasons libwayland finds itself (a socket name too long for a
+    # socket path, no runtime directory): one line of the program's own, with the reason in it,
+    # and nothing of libwayland's.
+    long=$(printf 'a%.0s' $(seq 300))
+    while read -r runtime display reason; do
+        [ "$runtime" = - ] && runtime=
+        env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="${display/LONG/$long}" \
+            "$program" >"$work/out.log" 2>"$work/err.log"
+        code=$?
+        [ "$code" = 1 ] || fail "WAYLAND_DISPLAY=$display XDG_RUNTIME_DIR=$runtime: exit $code"
+        [ "$(wc -l <"$work/err.log")" = 1 ] && grep '^tessarine: .*could not be reached' "$work/err.log" |
+            grep -F "$reason" >/dev/null ||
+            fail "WAYLAND_DISPLAY=$display XDG_RUNTIME_DIR=$runtime said: $(cat "$work/err.log")"
+    done <<RUNS
+$work/run LONG exceeds
+- wayland-1 XDG_RUNTIME_DIR
+$work/run wayland-9 No such file
+RUNS
     ;;
 resize)
     # The output changes its mode while the figure stands still: the window follows, and the
@@ -405,6 +506,53 @@ resize)
         [ "$(differing pose-a pose-b)" = 0 ] || fail "the pose changed at $size"
     done
     kill -0 "$app_pid" 2>/dev/null || fail "the program ended"
+    ;;
+memory-follows-size)
+    # The output goes through large and small modes: the program's resident memory follows the
+    # size down, to within a few MB of a fresh start at the last size (measured in this run).
+    start_sway
+    rss() { awk '/^VmRSS/ {print $2}' "/proc/$app_pid/status"; }
+    # How many buffers of WxH the program has made (its protocol log says).
+    buffers_of() { grep -c "create_buffer(new id wl_buffer@[0-9]*, 0, $1, $2," "$work/err.log"; }
+    more_buffers_of() { [ "$(buffers_of "$1" "$2")" -gt "$3" ]; }
+    # Waits up to ten seconds for the resident size to fall below $1 kB; says what it was.
+    rss_below() {
+        for _ in $(seq 100); do
+            now=$(rss)
+            [ "$now" -lt "$1" ] && return 0
+            sleep 0.1
+        done
+        return 1
+    }
+    # Settled: the same resident size (within 100 kB) twice, a second apart.
+    settled_rss() {
+        local a b
+        a=$(rss)
+        while :; do
+            sleep 1
+            b=$(rss)
+            [ $((a - b)) -lt 100 ] && [ $((b - a)) -lt 100 ] && break
+            a=$b
+        done
+        echo "$b"
+    }
+    WAYLAND_DEBUG=client launch
+    wait_for_figure
+    fresh=$(settled_rss)
+    kill "$app_pid"
+    wait_exit
+    WAYLAND_DEBUG=client launch
+    wait_for_figure
+    for size in 3840x2160 2560x1440 1920x1080 3840x2160 1280x720 2560x1600 1024x768; do
+        w=${size%x*} h=${size#*x}
+        before=$(buffers_of "$w" "$h")
+        "${as_user[@]}" swaymsg output HEADLESS-1 mode "$size" >/dev/null || fail "swaymsg could not set $size"
+        wait_until more_buffers_of "$w" "$h" "$before" || fail "no buffer of $size was made"
+        largest=$(rss)
+    done
+    rss_below $((fresh + 6000)) ||
+        fail "$now kB back at 1024x768 (a fresh start there: $fresh kB; $largest kB after the last change)"
+    echo "resident: $fresh kB fresh at 1024x768, $now kB back at 1024x768"
     ;;
 background)
     # The desktop's background: the figure below an ordinary window, turning whatever the input,

@@ -8,6 +8,8 @@
 //   poke.exe displaychange     moves the window away, then sends WM_DISPLAYCHANGE
 //   poke.exe press X Y         a left-button press and release at X, Y in the window, posted as
 //                              the system posts them, without moving the pointer
+//   poke.exe run-wide PROGRAM  starts PROGRAM (a Windows path) with a UTF-16 command line holding
+//                              characters outside the ANSI code pages; exits with its code
 //   poke.exe rect              prints the window's rectangle as "LEFT TOP RIGHT BOTTOM"
 //   poke.exe minimize|restore  minimises the window, or restores it, as its taskbar button does
 //   poke.exe lock|unlock       WM_WTSSESSION_CHANGE: the session is locked, or unlocked
@@ -34,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -106,13 +109,33 @@ bool PrintRect(HWND window)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && !(argc == 4 && std::strcmp(argv[1], "press") == 0)) {
+    if (argc != 2 && !(argc == 4 && std::strcmp(argv[1], "press") == 0) &&
+        !(argc == 3 && std::strcmp(argv[1], "run-wide") == 0)) {
         std::fprintf(stderr, "usage: poke.exe close|quit|endsession|cancelsession|displaychange|"
                              "rect|minimize|restore|lock|unlock|display-off|display-on|desktop|"
-                             "desktop-handles|monitors|settings-focus|press X Y\n");
+                             "desktop-handles|monitors|settings-focus|press X Y|run-wide PROGRAM\n");
         return 2;
     }
     const char* what = argv[1];
+    if (std::strcmp(what, "run-wide") == 0) {
+        // As a Windows shell starts a program with what the user typed: a UTF-16 command line,
+        // here with characters outside every ANSI code page (full-width one and two, and a
+        // Greek omega). Standard error is passed on; the program's exit code is poke's.
+        wchar_t program[MAX_PATH];
+        if (!MultiByteToWideChar(CP_ACP, 0, argv[2], -1, program, MAX_PATH))
+            return 1;
+        std::wstring line = std::wstring(L"\"") + program + L"\" --window --speed \xFF11\xFF12\x03A9";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                            &startup, &process))
+            return 1;
+        WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD code = 1;
+        GetExitCodeProcess(process.hProcess, &code);
+        return int(code);
+    }
     if (std::strcmp(what, "desktop-handles") == 0) {
         std::printf("%llu %llu\n", (unsigned long long)(uintptr_t)GetDesktopWindow(),
                     (unsigned long long)(uintptr_t)GetShellWindow());

@@ -694,6 +694,25 @@ saver-bad-arguments)
             /p "$handle"
     done
     ;;
+arguments-unicode)
+    # Started with characters outside the ANSI code page (as a Windows shell passes what the user
+    # typed), the program sees them as they are and quotes them back in UTF-8. wine's code page is
+    # Latin-1 in the C locale, so the ANSI arguments would show them as '?'.
+    LC_ALL=C "$wine64" "$poke" run-wide "Z:${program//\//\\}" >"$work/out.log" 2>"$work/err.log"
+    code=$?
+    [ "$code" = 2 ] || fail "exit $code; stderr: $(cat "$work/err.log")"
+    grep -F "not '１２Ω'" "$work/err.log" >/dev/null || fail "the argument came back as: $(cat "$work/err.log")"
+    ;;
+saver-bad-monitor)
+    # /monitor is how one saver process starts another for a monitor: a rectangle on no monitor,
+    # or a handle that is not the starting process, would make a saver nothing ends. Refused in a
+    # box, with 2.
+    start_x
+    expect_box 2 "/monitor:-5000,-5000,-4000,-4000 is on no monitor" /s /monitor:-5000,-5000,-4000,-4000,156
+    expect_box 2 "/monitor's handle 156 is not the process that started this one" \
+        /s /monitor:-2147483648,-2147483648,2147483647,2147483647,156
+    expect_box 2 "/monitor's handle 4 is not the process that started this one" /s /monitor:0,0,1024,768,4
+    ;;
 window)
     start_x
     pointer_centred
