@@ -54,6 +54,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, const char* 
         const std::string& arg = args[i];
         if (Is(arg, "help") || arg == "-h") {
             result.Help = true;
+        } else if (Is(arg, "version")) {
+            result.Version = true;
         } else if (Is(arg, "root")) {
             ++modes;
             result.Host.Window = THostWindow::Foreign;
@@ -103,7 +105,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, const char* 
     if (modes > 1)
         throw EArgumentException("--root, --window-id, --window and --background exclude each other");
     // The desktop animation is steered by hand and has no settings.
-    if (speedGiven && modes == 0 && !result.Help)
+    if (speedGiven && modes == 0 && !result.Help && !result.Version)
         throw EArgumentException("--speed is for the screen-saver modes (--root, --window-id, --window)");
     // A screen saver gets no input: the daemon owns the keyboard and the mouse, and a window to
     // try it out in behaves the same.
@@ -225,7 +227,7 @@ TSaverCommandLine ParseSaverCommandLine(const std::vector<std::string>& args)
 const char* UsageText()
 {
     return "Usage: tessarine [--root | --window-id ID | --window | --background] [--speed N]\n"
-           "                 [--x11] | --help\n"
+           "                 [--x11] | --help | --version\n"
            "\n"
            "Without options: a ring of cubes spinning full screen; the mouse steers it, Esc quits.\n"
            "\n"
@@ -241,6 +243,7 @@ const char* UsageText()
            "                  beneath every window (needs the compositor's layer shell)\n"
            "  --x11           use X11 even on a Wayland desktop (as TESSARINE_HOST=x11 does)\n"
            "  --help          print this help and exit\n"
+           "  --version       print the version and exit\n"
            "\n"
            "Exit status: 0 when it was closed, 1 when it failed, 2 for bad arguments.\n";
 }

@@ -5,6 +5,7 @@
 
 #include "app/Options.h"
 #include "app/Run.h"
+#include "app/Version.h"
 #ifdef TESSARINE_WAYLAND
 #include <cstring>
 
@@ -55,6 +56,10 @@ int main(int argc, char** argv)
     }
     if (options.Help) {
         std::fputs(UsageText(), stdout);
+        return 0;
+    }
+    if (options.Version) {
+        std::puts("tessarine " TESSARINE_VERSION);
         return 0;
     }
     const TBackend* host = nullptr;
