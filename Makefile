@@ -5,7 +5,8 @@
 #               wine, and the cross builds' replays against native)
 # and a few more: make bench, make cpu, make fuzz, make soak, make check-trig, make arm64,
 # make wasm, make install PREFIX=..., make windows (the Windows programs in build/windows),
-# make web (the browser page in build/web) and make serve
+# make web (the browser page in build/web), make serve, and make dist (the release files in
+# dist/: the Debian package, the Windows installer and zip, the web bundle, SHA256SUMS)
 
 JOBS ?= $(shell nproc)
 BUILD := build/release
@@ -26,12 +27,13 @@ WEBPAGE := build/web
 WEBPROBED := build/web-probed
 PORT ?= 8080
 WINBUILD := build/windows
+DIST := dist
 
 # emscripten's JavaScript tools need acorn from Debian's /usr/share/nodejs, where a node from
 # another source does not look by itself.
 export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
 
-.PHONY: run test build windows bootstrap bootstrap-test bootstrap-web bootstrap-web-test bootstrap-windows web serve \
+.PHONY: run test build windows dist bootstrap-dist bootstrap bootstrap-test bootstrap-web bootstrap-web-test bootstrap-windows web serve \
         web-test-deps asan fuzz-smoke fuzz soak bench cpu install clean \
         bootstrap-cross soft arm64 wasm cross check-trig
 
@@ -54,6 +56,9 @@ bootstrap-web-test:
 bootstrap-cross:
 	@scripts/bootstrap.sh run test cross
 
+bootstrap-dist:
+	@scripts/bootstrap.sh run windows web dist
+
 run: bootstrap
 	cmake -S . -B $(RUNBUILD) -DCMAKE_BUILD_TYPE=Release -DTESSARINE_TESTS=OFF \
 	      -DTESSARINE_BENCH=OFF -DTESSARINE_TOOLS=OFF
@@ -63,7 +68,8 @@ run: bootstrap
 $(BUILD)/Makefile: CMakeLists.txt | bootstrap-test
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DTESSARINE_WERROR=ON \
 	      -DTESSARINE_WEB_TESTS=ON -DTESSARINE_WEB_PROBED_PAGE=$(abspath $(WEBPROBED)) \
-	      -DTESSARINE_WINE_TESTS=ON -DTESSARINE_WINDOWS_DIR=$(CURDIR)/$(WINBUILD)
+	      -DTESSARINE_WINE_TESTS=ON -DTESSARINE_WINDOWS_DIR=$(CURDIR)/$(WINBUILD) \
+	      -DTESSARINE_DIST_TESTS=ON -DTESSARINE_DIST_DIR=$(CURDIR)/$(DIST)
 
 build: bootstrap-test $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS)
@@ -77,9 +83,14 @@ windows: bootstrap-windows
 	cmake --build $(WINBUILD) -j $(JOBS) --target tessarine tessarine-saver tessarine-replay
 
 
+# The release files, each built from nothing in build/dist (see scripts/dist.sh): the same
+# bytes from every clone of the same commit.
+dist: bootstrap-dist
+	JOBS=$(JOBS) scripts/dist.sh $(DIST)
+
 # The browser tests (ctest label web) open the page from make web; the wine tests run the
-# programs of make windows.
-test: web web-test-deps windows build
+# programs of make windows; the dist tests judge, install and rebuild the files of make dist.
+test: web web-test-deps windows dist build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory asan fuzz-smoke cross
 

@@ -54,7 +54,7 @@ add_custom_command(OUTPUT ${generated}/changelog.gz
   DEPENDS ${changelog} VERBATIM)
 add_custom_target(packaging_files ALL DEPENDS ${compressed} ${generated}/changelog.gz)
 install(FILES ${generated}/changelog.gz ${PROJECT_SOURCE_DIR}/packaging/debian/copyright
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tessarine)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tessarine)
@@ -69,9 +69,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+# The synopsis, then the extended description.
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "shaded ring of twelve cubes spinning full screen")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "shaded ring of twelve cubes spinning full screen
-A solid ring of twelve cubes, its 48 faces shaded in greys with white
+set(CPACK_PACKAGE_DESCRIPTION "A solid ring of twelve cubes, its 48 faces shaded in greys with white
 outlines, turning on black, drawn on the CPU: a desktop animation steered
 with the mouse, an xscreensaver hack, and on Wayland the desktop's animated
 background. Also tessarine-replay, which runs the program without a display

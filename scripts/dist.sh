@@ -29,14 +29,14 @@ stage=$(mktemp -d "$build/stage.XXXXXX")
 trap 'rm -rf "$stage"' EXIT
 
 # The compilers see the sources as "." and the build folders by their names under it.
-prefix_map="-ffile-prefix-map=$root=. -ffile-prefix-map=$build=build"
+prefix_map="-ffile-prefix-map=$build=build -ffile-prefix-map=$root=."
 # Every file that goes into an archive gets the commit's time.
 stamp() { find "$@" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +; }
 
 # ---- Linux: the Debian package, by CPack -------------------------------------------------------
 # Debian's hardening flags (without -g: the programs are stripped).
-cflags="$(dpkg-buildflags --get CXXFLAGS | sed 's/\(^\| \)-g\( \|$\)/ /') $prefix_map"
-ldflags=$(dpkg-buildflags --get LDFLAGS)
+cflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS | sed 's/\(^\| \)-g\( \|$\)/ /') $prefix_map"
+ldflags="$(dpkg-buildflags --get LDFLAGS) -Wl,-z,now"
 cmake -S . -B "$build/linux" -DCMAKE_BUILD_TYPE=Release -DTESSARINE_WERROR=ON \
     -DTESSARINE_TESTS=OFF -DTESSARINE_BENCH=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
     -DCMAKE_CXX_FLAGS="$cflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null

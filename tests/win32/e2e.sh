@@ -668,6 +668,71 @@ saver-settings)
     xdotool mousemove --window "$(dialog_id)" $((dw - 56)) $((dh - 30)) click 1
     expect_exit 0 "/c:HWND and Cancel"
     ;;
+installer)
+    # The release's installer (the program argument) in a copy of the fresh prefix: /S installs
+    # the programs, the screen saver where the settings list it, the Start-menu entry and the
+    # uninstall entry, and leaves the user's screen saver alone unless /SETSAVER asks; the
+    # installed saver runs; the uninstaller leaves files and registry as they were before.
+    start_x
+    own_copy_of_prefix
+    settle() { "$wineserver" -w; }
+    # The registry as wine stores it, without the times it keeps of each key's last change.
+    snapshot() {
+        settle
+        find "$WINEPREFIX/drive_c" -printf '%y %P\n' | sort >"$work/$1.files"
+        cat "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg" | grep -v '^#time=' |
+            sed 's/^\(\[.*\]\) [0-9]*$/\1/' >"$work/$1.reg"
+    }
+    silently() { env -u DISPLAY "$wine64" "$@" >>"$work/install.log" 2>&1; }
+    query() { env -u DISPLAY "$wine64" reg query "$@" 2>/dev/null | tr -d '\r'; }
+    uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tessarine'
+    installed=$WINEPREFIX/drive_c/Program\ Files/Tessarine
+    scr=$WINEPREFIX/drive_c/windows/system32/tessarine.scr
+    # Wine settles a moved prefix on its first run; what it does then is no installer's doing.
+    silently cmd /c exit
+    snapshot before
+    for round in plain setsaver; do
+        args=(/S)
+        [ "$round" = setsaver ] && args=(/S /SETSAVER)
+        silently "$program" "${args[@]}" || fail "$round: the installer failed: $(cat "$work/install.log")"
+        snapshot "installed-$round"
+        for f in "$installed/tessarine.exe" "$installed/tessarine-replay.exe" "$installed/uninstall.exe" "$scr" \
+                 "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tessarine.lnk"; do
+            [ -f "$f" ] || fail "$round: not installed: ${f#"$WINEPREFIX"/}"
+        done
+        entry=$(query "$uninstall_key")
+        for value in 'DisplayName    REG_SZ    Tessarine' "DisplayVersion    REG_SZ    ${TESSARINE_VERSION:?}" \
+                     'UninstallString    REG_SZ    "C:\Program Files\Tessarine\uninstall.exe"'; do
+            grep -qF "$value" <<<"$entry" || fail "$round: the uninstall entry lacks $value: $entry"
+        done
+        saver=$(query 'HKCU\Control Panel\Desktop' /v SCRNSAVE.EXE | awk '/SCRNSAVE.EXE/ {print $3}')
+        if [ "$round" = plain ]; then
+            [ -z "$saver" ] || fail "/S alone made $saver the screen saver"
+        else
+            [ "$saver" = 'C:\windows\system32\tessarine.scr' ] || fail "/S /SETSAVER: SCRNSAVE.EXE is '$saver'"
+            echo "--- what the installer changed (/S /SETSAVER): files"
+            diff "$work/before.files" "$work/installed-$round.files" | grep '^[<>]'
+            echo "--- and the registry"
+            diff "$work/before.reg" "$work/installed-$round.reg" | grep '^[<>]'
+            # The installed saver, as the system starts it.
+            program=$scr
+            pointer_centred
+            saver_covers_screen /s
+            xdotool key a
+            expect_exit 0 "a key"
+            app_pid=
+            wait_window_gone || fail "the saver's window stayed"
+        fi
+        silently "$installed/uninstall.exe" /S || fail "$round: the uninstaller failed: $(cat "$work/install.log")"
+        # The uninstaller runs from a copy of itself in the temporary folder, which it removes
+        # after it ends: every process of the prefix ends first.
+        snapshot "uninstalled-$round"
+        diff "$work/before.files" "$work/uninstalled-$round.files" >"$work/files.diff" ||
+            fail "$round: the uninstaller left the files changed: $(cat "$work/files.diff")"
+        diff "$work/before.reg" "$work/uninstalled-$round.reg" >"$work/reg.diff" ||
+            fail "$round: the uninstaller left the registry changed: $(cat "$work/reg.diff")"
+    done
+    ;;
 saver-bad-arguments)
     start_x
     expect_box 2 "unknown argument '/x'" /x
