@@ -4,7 +4,7 @@
 # The version is the project's; the changelog's newest entry must name the same one, and its date
 # is the release's date in the AppStream description.
 set(TESSARINE_URL "https://tessarine.example.org" CACHE STRING "The project's home page")
-set(TESSARINE_APPSTREAM_ID "org.example.tessarine.Tessarine")
+set(TESSARINE_APPSTREAM_ID "org.example.tessarine")
 set(TESSARINE_CONTACT "Tessarine developers <tessarine@example.org>")
 
 set(changelog ${PROJECT_SOURCE_DIR}/packaging/debian/changelog)
@@ -21,7 +21,8 @@ foreach(line IN LISTS changelog_lines)
   if(line MATCHES "^ -- .*>  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ")
     set(day ${CMAKE_MATCH_1})
     set(year ${CMAKE_MATCH_3})
-    list(FIND "Jan;Feb;Mar;Apr;May;Jun;Jul;Aug;Sep;Oct;Nov;Dec" ${CMAKE_MATCH_2} month)
+    set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+    list(FIND months ${CMAKE_MATCH_2} month)
     math(EXPR month "${month} + 1")
     if(month LESS 10)
       set(month 0${month})
