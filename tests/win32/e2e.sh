@@ -676,12 +676,18 @@ installer)
     start_x
     own_copy_of_prefix
     settle() { "$wineserver" -w; }
-    # The registry as wine stores it, without the times it keeps of each key's last change.
+    # The files, but for the empty folder an NSIS uninstaller's copy of itself ran from (see
+    # below); the registry as wine stores it, without the times it keeps of each key's last
+    # change and without the devices wine enumerates afresh each time it starts (display
+    # adapters, monitors).
     snapshot() {
         settle
-        find "$WINEPREFIX/drive_c" -printf '%y %P\n' | sort >"$work/$1.files"
+        find "$WINEPREFIX/drive_c" -printf '%y %P\n' | grep -v '^d users/[^/]*/Temp/~nsu[0-9]*\.tmp$' |
+            sort >"$work/$1.files"
         cat "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg" | grep -v '^#time=' |
-            sed 's/^\(\[.*\]\) [0-9]*$/\1/' >"$work/$1.reg"
+            sed 's/^\(\[.*\]\) [0-9]*$/\1/' |
+            awk '/^\[/ { skip = $0 ~ /^\[System\\\\CurrentControlSet\\\\(Control\\\\Class|Enum|Control\\\\Video)\\\\/ }
+                 !skip' >"$work/$1.reg"
     }
     silently() { env -u DISPLAY "$wine64" "$@" >>"$work/install.log" 2>&1; }
     query() { env -u DISPLAY "$wine64" reg query "$@" 2>/dev/null | tr -d '\r'; }
@@ -724,8 +730,10 @@ installer)
             wait_window_gone || fail "the saver's window stayed"
         fi
         silently "$installed/uninstall.exe" /S || fail "$round: the uninstaller failed: $(cat "$work/install.log")"
-        # The uninstaller runs from a copy of itself in the temporary folder, which it removes
-        # after it ends: every process of the prefix ends first.
+        # An NSIS uninstaller runs from a copy of itself in the user's temporary folder, which
+        # it can only mark to be deleted when Windows next starts: the prefix restarts.
+        settle
+        silently wineboot -r
         snapshot "uninstalled-$round"
         diff "$work/before.files" "$work/uninstalled-$round.files" >"$work/files.diff" ||
             fail "$round: the uninstaller left the files changed: $(cat "$work/files.diff")"
