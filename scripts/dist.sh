@@ -73,6 +73,7 @@ cmake --build "$build/web" -j "$jobs" --target tessarine
 mkdir -p "$webdir"
 cp "$build/web/page/tessarine.js" "$build/web/page/tessarine.wasm" "$webdir/"
 cp "$build/web/web/index.html" "$webdir/index.html"
+chmod 0644 "$webdir"/*
 stamp "$webdir"
 tar --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner --format=gnu \
     -C "$stage" -cf - "tessarine-$version-web" | gzip -9n > "$out/tessarine-$version-web.tar.gz"
