@@ -3,18 +3,9 @@
 #include <charconv>
 #include <climits>
 #include <cstring>
+#include <optional>
 
 #include "app/Quote.h"
-
-namespace {
-
-// xscreensaver's hacks take their options with one dash or two; so does this program.
-bool Is(const std::string& arg, const char* name)
-{
-    return arg == std::string("--") + name || arg == std::string("-") + name;
-}
-
-}  // namespace
 
 uint64_t ParseWindowId(const std::string& text)
 {
@@ -49,14 +40,58 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, const char* 
 {
     TCommandLine result;
     int modes = 0;
-    bool speedGiven = false;
+    std::vector<std::string> given;
+    const TSettingRow* firstSetting = nullptr;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (Is(arg, "help") || arg == "-h") {
+        if (arg.size() < 2 || arg[0] != '-' || arg == "--") {
+            if (!arg.empty() && arg[0] == '-')
+                throw EArgumentException("unknown option " + Quote(arg) + " (see --help)");
+            throw EArgumentException("unexpected argument " + Quote(arg) + " (see --help)");
+        }
+        // xscreensaver's hacks take their options with one dash or two, and so does this
+        // program; a value may follow as the next argument, or after '=' with two dashes.
+        const bool twoDashes = arg[1] == '-';
+        std::string name = arg.substr(twoDashes ? 2 : 1);
+        std::optional<std::string> inlineValue;
+        if (const size_t eq = name.find('='); twoDashes && eq != std::string::npos) {
+            inlineValue = name.substr(eq + 1);
+            name.resize(eq);
+        }
+        if (name == "h" && !twoDashes)
+            name = "help";
+        const TSettingRow* setting = FindSetting(name);
+        if (setting && !setting->CommandLine)
+            setting = nullptr;
+        const bool known = setting || name == "help" || name == "version" || name == "root" ||
+                           name == "window-id" || name == "window" || name == "background" || name == "x11";
+        if (!known)
+            throw EArgumentException("unknown option " + Quote(arg) + " (see --help)");
+        // Said twice, an option would leave the reader to guess which one counts.
+        for (const std::string& g : given)
+            if (g == name)
+                throw EArgumentException("--" + name + " is given twice");
+        given.push_back(name);
+        const bool takesValue = name == "window-id" || (setting && setting->Kind == TSettingKind::Number);
+        if (inlineValue && !takesValue)
+            throw EArgumentException("--" + name + " takes no value");
+        const auto value = [&](const char* what) {
+            if (inlineValue)
+                return *inlineValue;
+            if (i + 1 >= args.size())
+                throw EArgumentException("--" + name + " needs " + what);
+            return args[++i];
+        };
+        if (setting) {
+            firstSetting = firstSetting ? firstSetting : setting;
+            setting->Set(result.Settings, setting->Kind == TSettingKind::Number
+                                              ? ParseSettingValue(*setting, value("a number"))
+                                              : 1);
+        } else if (name == "help") {
             result.Help = true;
-        } else if (Is(arg, "version")) {
+        } else if (name == "version") {
             result.Version = true;
-        } else if (Is(arg, "root")) {
+        } else if (name == "root") {
             ++modes;
             result.Host.Window = THostWindow::Foreign;
             if (screensaverWindow) {
@@ -68,45 +103,26 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, const char* 
             } else {
                 result.Host.RootWindow = true;
             }
-        } else if (Is(arg, "window-id") || arg.rfind("--window-id=", 0) == 0) {
+        } else if (name == "window-id") {
             ++modes;
-            std::string value;
-            if (arg[1] == '-' && arg.size() > 11 && arg[11] == '=') {
-                value = arg.substr(12);
-            } else if (i + 1 < args.size()) {
-                value = args[++i];
-            } else {
-                throw EArgumentException(arg + " needs a window id");
-            }
             result.Host.Window = THostWindow::Foreign;
-            result.Host.WindowId = ParseWindowId(value);
-        } else if (Is(arg, "window")) {
+            result.Host.WindowId = ParseWindowId(value("a window id"));
+        } else if (name == "window") {
             ++modes;
             result.Host.Window = THostWindow::OwnWindow;
-        } else if (Is(arg, "background")) {
+        } else if (name == "background") {
             ++modes;
             result.Host.Background = true;
-        } else if (Is(arg, "x11")) {
-            result.X11 = true;
-        } else if (Is(arg, "speed") || arg.rfind("--speed=", 0) == 0) {
-            speedGiven = true;
-            if (arg[1] == '-' && arg.size() > 7 && arg[7] == '=')
-                result.Saver.Speed = ParseSaverSpeed(arg.substr(8));
-            else if (i + 1 < args.size())
-                result.Saver.Speed = ParseSaverSpeed(args[++i]);
-            else
-                throw EArgumentException(arg + " needs a number");
-        } else if (!arg.empty() && arg[0] == '-') {
-            throw EArgumentException("unknown option " + Quote(arg) + " (see --help)");
         } else {
-            throw EArgumentException("unexpected argument " + Quote(arg) + " (see --help)");
+            result.X11 = true;
         }
     }
     if (modes > 1)
         throw EArgumentException("--root, --window-id, --window and --background exclude each other");
     // The desktop animation is steered by hand and has no settings.
-    if (speedGiven && modes == 0 && !result.Help && !result.Version)
-        throw EArgumentException("--speed is for the screen-saver modes (--root, --window-id, --window)");
+    if (firstSetting && modes == 0 && !result.Help && !result.Version)
+        throw EArgumentException("--" + std::string(firstSetting->Name) +
+                                 " is for the screen-saver modes (--root, --window-id, --window)");
     // A screen saver gets no input: the daemon owns the keyboard and the mouse, and a window to
     // try it out in behaves the same.
     result.Host.IgnoreInput = modes > 0;
@@ -224,9 +240,9 @@ TSaverCommandLine ParseSaverCommandLine(const std::vector<std::string>& args)
     return result;
 }
 
-const char* UsageText()
+std::string UsageText()
 {
-    return "Usage: tessarine [--root | --window-id ID | --window | --background] [--speed N]\n"
+    return "Usage: tessarine [--root | --window-id ID | --window | --background] [SETTINGS]\n"
            "                 [--x11] | --help | --version\n"
            "\n"
            "Without options: a ring of cubes spinning full screen; the mouse steers it, Esc quits.\n"
@@ -236,11 +252,12 @@ const char* UsageText()
            "  --root          draw in the window XSCREENSAVER_WINDOW names, or on the root window\n"
            "  --window-id ID  draw in the window ID (decimal, or hexadecimal after 0x)\n"
            "  --window        draw in a window of its own, to try it out\n"
-           "  --speed N       the spin a tick, in percent of the full 18 degrees: 1 (a slow\n"
-           "                  drift, a turn in 20 seconds) to 100 (the default, five turns a\n"
-           "                  second)\n"
            "  --background    on Wayland, the desktop's animated background on every output,\n"
            "                  beneath every window (needs the compositor's layer shell)\n"
+           "\n"
+           "Settings of the screen-saver modes:\n" +
+           SettingsUsage() +
+           "\n"
            "  --x11           use X11 even on a Wayland desktop (as TESSARINE_HOST=x11 does)\n"
            "  --help          print this help and exit\n"
            "  --version       print the version and exit\n"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/SaverSettings.h"
+#include "app/Settings.h"
 #include "platform/Host.h"
 
 // What the command line asks of the program. Without arguments it is the full-screen desktop
@@ -14,8 +14,8 @@ struct TCommandLine {
     // Run on X11 even where a Wayland compositor is named (--x11).
     bool X11 = false;
     THostSettings Host;
-    // Read only in the screen-saver modes; --speed without one of them is refused.
-    TSaverSettings Saver;
+    // Read only in the screen-saver modes; a setting without one of them is refused.
+    TSettings Settings;
 };
 
 // Reads the arguments after the program's name. screensaverWindow is the value of
@@ -27,8 +27,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, const char* 
 // EArgumentException for anything else, zero included (no window has it).
 uint64_t ParseWindowId(const std::string& text);
 
-// What --help prints.
-const char* UsageText();
+// What --help prints: the modes, and the settings from the settings table.
+std::string UsageText();
 
 // The Windows screen saver (tessarine.scr) and its command line, as the system's screen-saver
 // settings start it: /s runs it full screen, /p HWND draws a preview inside the window HWND,
@@ -46,7 +46,7 @@ struct TSaverCommandLine {
     // What the host is given in the modes that run the animation.
     THostSettings Host;
     // The user's settings (from the per-user store) for /s and /p.
-    TSaverSettings Saver;
+    TSettings Settings;
     // /s on one monitor of several, started by the screen saver the system started to cover
     // another (see SaverMonitorArguments): that process, by the handle this one inherited from
     // it; 0 for the screen saver the system started.

@@ -2,7 +2,7 @@
 
 #include "app/Unit1.h"
 
-int RunProgram(const TBackend& backend, const THostSettings& host, const TSaverSettings& saver,
+int RunProgram(const TBackend& backend, const THostSettings& host, const TSettings& settings,
                void (*reportArgumentError)(const EArgumentException&))
 {
     Application->SetBackend(backend);
@@ -12,7 +12,7 @@ int RunProgram(const TBackend& backend, const THostSettings& host, const TSaverS
         Application->Initialize();
         Application->CreateForm(f);
         // Before Run: the first tick already turns at the chosen speed.
-        ApplySaverSettings(*f, saver);
+        ApplySettings(*f, settings);
         Application->Run();
         // A host that owns its loop runs on after Run returns, and ends the program itself.
         if (!backend.RunsLoop)

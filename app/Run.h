@@ -1,5 +1,5 @@
 #pragma once
-#include "app/SaverSettings.h"
+#include "app/Settings.h"
 #include "platform/Backend.h"
 #include "platform/Host.h"
 
@@ -9,5 +9,5 @@
 // run until it ends. Returns the exit code: 0 after a normal end, 2 when the window the
 // arguments named is not there (reported through reportArgumentError, as each entry point
 // reports its usage errors), 1 for a failure (shown to the user).
-int RunProgram(const TBackend& backend, const THostSettings& host, const TSaverSettings& saver,
+int RunProgram(const TBackend& backend, const THostSettings& host, const TSettings& settings,
                void (*reportArgumentError)(const EArgumentException&));

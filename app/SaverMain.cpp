@@ -30,7 +30,7 @@ void CoverTheMonitors(TSaverCommandLine& options)
         return;
     }
     const std::vector<TSaverWindow> windows =
-        SaverWindows(SystemMonitors(), options.Saver.PrimaryOnly);
+        SaverWindows(SystemMonitors(), options.Settings.PrimaryOnly);
     if (windows.empty())
         return;
     options.Host.Area = windows[0].Area;
@@ -70,10 +70,10 @@ int main(int argc, char** argv)
         return 0;
     }
     // /s and /p run as the user set them.
-    options.Saver = LoadSaverSettings();
+    options.Settings = LoadSaverSettings();
     if (options.Mode == TSaverMode::ScreenSaver)
         CoverTheMonitors(options);
     // The window of /p is not there: said in a box, like the other argument errors.
-    return RunProgram(Win32Backend, options.Host, options.Saver,
+    return RunProgram(Win32Backend, options.Host, options.Settings,
                       [](const EArgumentException& e) { Application->ShowException(&e); });
 }

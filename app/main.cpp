@@ -55,7 +55,7 @@ int main(int argc, char** argv)
         return 2;
     }
     if (options.Help) {
-        std::fputs(UsageText(), stdout);
+        std::fputs(UsageText().c_str(), stdout);
         return 0;
     }
     if (options.Version) {
@@ -70,6 +70,6 @@ int main(int argc, char** argv)
         return 2;
     }
     // The window the arguments named is not there: a usage error, said on one line.
-    return RunProgram(*host, options.Host, options.Saver,
+    return RunProgram(*host, options.Host, options.Settings,
                       [](const EArgumentException& e) { ReportError(e.what()); });
 }

@@ -64,7 +64,7 @@ TEST(CommandLine, BadArgumentsAreRefusedOnOneLine)
         {{"--root"}, "", "XSCREENSAVER_WINDOW: '' is not a window id"},
         {{"--root"}, "window", "XSCREENSAVER_WINDOW: 'window' is not a window id"},
         {{"--root", "--window"}, nullptr, "exclude each other"},
-        {{"--window-id", "5", "--window-id", "6"}, nullptr, "exclude each other"},
+        {{"--window-id", "5", "--window-id", "6"}, nullptr, "--window-id is given twice"},
         {{"--background", "--window"}, nullptr, "exclude each other"},
     };
     for (const auto& c : cases) {
@@ -306,6 +306,11 @@ TEST(CommandLine, ArgumentsAreEchoedQuotedAndCut)
         {{"--window-id=\r5"}, nullptr, "'\\x0d5' is not a window id"},
         {{"--root"}, "\x1b[2J", "XSCREENSAVER_WINDOW: '\\x1b[2J' is not a window id"},
         {{huge}, nullptr, "unknown option '--" + std::string(62, 'x') + "'... (100002 bytes)"},
+        // A setting's value is echoed the same way.
+        {{"--window", "--speed", "\x1b]0;owned\x07"}, nullptr,
+         "the speed must be a whole number from 1 to 100, not '" + title + "'"},
+        {{"--window", "--speed=" + std::string(300, '9')}, nullptr,
+         "the speed must be a whole number from 1 to 100, not '" + std::string(64, '9') + "'... (300 bytes)"},
     };
     for (const auto& c : cases) {
         ExpectRefusedOnOneSafeLine([&] { ParseCommandLine(c.Args, c.Env); }, c.Says);

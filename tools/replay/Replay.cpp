@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "app/Quote.h"
-#include "app/SaverSettings.h"
+#include "app/Settings.h"
 #include "app/Unit1.h"
 #include "app/Version.h"
 #include "gfx/SysUtils.h"
@@ -61,7 +61,7 @@ struct TCommand {
 
 const std::vector<TCommand>& Commands();
 
-enum class TOptionKind { DumpEvery, Speed, Help, Version };
+enum class TOptionKind { DumpEvery, Help, Version };
 
 struct TOption {
     const char* Name;
@@ -72,8 +72,6 @@ struct TOption {
 
 const TOption Options[] = {
     {"--dump-every", nullptr, TOptionKind::DumpEvery, "also dump after every tick"},
-    {"--speed N", nullptr, TOptionKind::Speed,
-     "the screen saver's speed setting, as tessarine --speed takes it (default 100)"},
     {"--help", "-h", TOptionKind::Help, "print this text"},
     {"--version", nullptr, TOptionKind::Version, "print the version"},
 };
@@ -115,8 +113,8 @@ std::string Size(const TPixelBuffer& pixels)
 
 class TReplay {
 public:
-    TReplay(std::ostream& out, bool dumpEvery, const TSaverSettings& saver)
-        : Out(out), DumpEvery(dumpEvery), Saver(saver)
+    TReplay(std::ostream& out, bool dumpEvery, const TSettings& settings)
+        : Out(out), DumpEvery(dumpEvery), Settings(settings)
     {
     }
 
@@ -148,7 +146,7 @@ public:
         const std::string size = std::to_string(width) + " x " + std::to_string(height);
         try {
             Run = std::make_unique<THeadlessRun<Tf>>(f, int(width), int(height));
-            ApplySaverSettings(*f, Saver);
+            ApplySettings(*f, Settings);
         } catch (const std::bad_alloc&) {
             throw TScriptError{"not enough memory for a " + size + " screen"};
         } catch (const EOutOfMemory&) {
@@ -248,7 +246,7 @@ private:
 
     std::ostream& Out;
     bool DumpEvery;
-    TSaverSettings Saver;
+    TSettings Settings;
     long Frames = 0;
     std::unique_ptr<THeadlessRun<Tf>> Run;
 };
@@ -285,12 +283,35 @@ void HelpLine(std::string& text, const std::string& left, const std::string& hel
     text += help + '\n';
 }
 
+// The settings that change the frames: the replay takes them as the program does.
+bool ReplaySetting(const TSettingRow& row)
+{
+    return row.CommandLine && row.Apply;
+}
+
+std::string SettingOption(const TSettingRow& row)
+{
+    return std::string("--") + row.Name + (row.Kind == TSettingKind::Number ? std::string(" ") + row.ValueName : "");
+}
+
+// The setting an argument names: "--name" or "--name=VALUE"; null for any other.
+const TSettingRow* SettingOf(const std::string& arg)
+{
+    if (arg.rfind("--", 0) != 0)
+        return nullptr;
+    return FindSetting(arg.substr(2, arg.find('=') == std::string::npos ? std::string::npos
+                                                                           : arg.find('=') - 2));
+}
+
 std::string Usage()
 {
     std::string text = "usage: tessarine-replay";
     for (const TOption& o : Options)
         if (o.Kind != TOptionKind::Help && o.Kind != TOptionKind::Version)
             text += std::string(" [") + o.Name + "]";
+    for (const TSettingRow& row : SettingsTable)
+        if (ReplaySetting(row))
+            text += std::string(" [") + SettingOption(row) + "]";
     text += " [SCRIPT]\n"
             "Runs Tessarine without a display against a script of input (standard input when no\n"
             "SCRIPT is named), one command a line, '#' starting a comment:\n";
@@ -299,6 +320,11 @@ std::string Usage()
     text += "Options:\n";
     for (const TOption& o : Options)
         HelpLine(text, o.Alias ? std::string(o.Name) + ", " + o.Alias : o.Name, o.Help);
+    for (const TSettingRow& row : SettingsTable)
+        if (ReplaySetting(row))
+            HelpLine(text, SettingOption(row),
+                     std::string("the screen saver's ") + row.Name + " setting, as tessarine --" +
+                         row.Name + " takes it (default " + std::to_string(SettingDefault(row)) + ")");
     text += "A line holds at most " + std::to_string(MaxLine) +
             " bytes. 'png' replaces FILE only once the image is complete;\n"
             "a failed one leaves FILE as it was. Only 'dump' and --dump-every print: a script\n"
@@ -375,7 +401,7 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
     };
 
     bool dumpEvery = false;
-    TSaverSettings saver;
+    TSettings settings;
     const char* path = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -397,11 +423,20 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
         }
         if (option && option->Kind == TOptionKind::DumpEvery) {
             dumpEvery = true;
-        } else if (option && option->Kind == TOptionKind::Speed) {
+        } else if (const TSettingRow* row = SettingOf(arg); row && ReplaySetting(*row)) {
             try {
-                if (i + 1 >= argc)
-                    throw EArgumentException("--speed needs a number");
-                saver.Speed = ParseSaverSpeed(argv[++i]);
+                const size_t eq = arg.find('=');
+                if (row->Kind == TSettingKind::Switch) {
+                    if (eq != std::string::npos)
+                        throw EArgumentException("--" + std::string(row->Name) + " takes no value");
+                    row->Set(settings, 1);
+                } else if (eq != std::string::npos) {
+                    row->Set(settings, ParseSettingValue(*row, arg.substr(eq + 1)));
+                } else if (i + 1 < argc) {
+                    row->Set(settings, ParseSettingValue(*row, argv[++i]));
+                } else {
+                    throw EArgumentException("--" + std::string(row->Name) + " needs a number");
+                }
             } catch (const EArgumentException& e) {
                 err << "tessarine-replay: " << e.what() << '\n' << Usage();
                 return 2;
@@ -443,7 +478,7 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
         return 2;
     }
 
-    TReplay replay(sink, dumpEvery, saver);
+    TReplay replay(sink, dumpEvery, settings);
     std::string line;
     for (long number = 1;; ++number) {
         const auto stop = [&](const std::string& message) {
