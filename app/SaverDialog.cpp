@@ -103,11 +103,12 @@ HWND Control(const TDialog& d, const wchar_t* cls, const wchar_t* text, DWORD st
 struct TMeasure {
     HDC Dc;
     int Line;
-    SIZE Text(const wchar_t* text) const
+    // A text's width and height in pixels.
+    TPoint Text(const wchar_t* text) const
     {
         SIZE size{};
         GetTextExtentPoint32W(Dc, text, int(wcslen(text)), &size);
-        return size;
+        return TPoint{int(size.cx), int(size.cy)};
     }
 };
 
@@ -123,7 +124,7 @@ HFONT DialogFont()
 }
 
 // Places every row's controls and the buttons; returns the client size they need.
-SIZE LayOut(TDialog& d, const TMeasure& m, bool create)
+TPoint LayOut(TDialog& d, const TMeasure& m, bool create)
 {
     const int margin = m.Line, gap = m.Line / 2;
     const int boxHeight = m.Line + m.Line / 2;
@@ -134,13 +135,13 @@ SIZE LayOut(TDialog& d, const TMeasure& m, bool create)
             continue;
         const int id = FirstControl + i;
         if (row.Kind == TSettingKind::Number) {
-            const SIZE label = m.Text(row.DialogLabel);
-            const int boxWidth = m.Text(L"00000").cx + m.Line;
-            const int boxLeft = margin + label.cx + gap;
+            const TPoint label = m.Text(row.DialogLabel);
+            const int boxWidth = m.Text(L"00000").X + m.Line;
+            const int boxLeft = margin + label.X + gap;
             if (create) {
-                const int labelTop = y + (boxHeight - label.cy) / 2;
+                const int labelTop = y + (boxHeight - label.Y) / 2;
                 Control(d, L"STATIC", row.DialogLabel, 0,
-                        RECT{margin, labelTop, margin + label.cx, labelTop + label.cy}, 0);
+                        RECT{margin, labelTop, margin + label.X, labelTop + label.Y}, 0);
                 HWND edit = Control(d, L"EDIT", std::to_wstring(row.Get(d.Settings)).c_str(),
                                     WS_BORDER | WS_TABSTOP | ES_NUMBER,
                                     RECT{boxLeft, y, boxLeft + boxWidth, y + boxHeight}, id);
@@ -151,8 +152,8 @@ SIZE LayOut(TDialog& d, const TMeasure& m, bool create)
             y += boxHeight + gap / 2;
         } else {
             // The check box's square, a gap, and the text.
-            const SIZE label = m.Text(row.DialogLabel);
-            const int width = GetSystemMetrics(SM_CXMENUCHECK) + gap + label.cx + gap;
+            const TPoint label = m.Text(row.DialogLabel);
+            const int width = GetSystemMetrics(SM_CXMENUCHECK) + gap + label.X + gap;
             if (create) {
                 HWND box = Control(d, L"BUTTON", row.DialogLabel, WS_TABSTOP | BS_AUTOCHECKBOX,
                                    RECT{margin, y, margin + width, y + boxHeight}, id);
@@ -163,18 +164,18 @@ SIZE LayOut(TDialog& d, const TMeasure& m, bool create)
             y += boxHeight + gap / 2;
         }
         if (row.DialogHint) {
-            const SIZE hint = m.Text(row.DialogHint);
+            const TPoint hint = m.Text(row.DialogHint);
             if (create)
                 Control(d, L"STATIC", row.DialogHint, 0,
-                        RECT{margin, y, margin + hint.cx, y + hint.cy}, 0);
-            right = std::max(right, margin + hint.cx);
-            y += hint.cy + gap;
+                        RECT{margin, y, margin + hint.X, y + hint.Y}, 0);
+            right = std::max(right, margin + hint.X);
+            y += hint.Y + gap;
         }
         y += gap;
     }
     // OK and Cancel at the bottom right, as wide as the wider label needs.
     const int buttonWidth =
-        std::max(m.Text(L"Cancel").cx, m.Text(L"OK").cx) + 3 * m.Line;
+        std::max(m.Text(L"Cancel").X, m.Text(L"OK").X) + 3 * m.Line;
     const int buttonHeight = boxHeight + gap / 2;
     const int width = std::max(right, margin + 2 * buttonWidth + gap) + margin;
     y += gap;
@@ -185,7 +186,7 @@ SIZE LayOut(TDialog& d, const TMeasure& m, bool create)
         Control(d, L"BUTTON", L"Cancel", WS_TABSTOP,
                 RECT{width - margin - buttonWidth, y, width - margin, y + buttonHeight}, IDCANCEL);
     }
-    return SIZE{width, y + buttonHeight + margin};
+    return TPoint{width, y + buttonHeight + margin};
 }
 
 }  // namespace
@@ -234,11 +235,11 @@ void ShowSaverSettingsDialog(HWND owner)
     TEXTMETRICW tm{};
     GetTextMetricsW(dc, &tm);
     const TMeasure measure{dc, int(tm.tmHeight)};
-    const SIZE client = LayOut(d, measure, false);
+    const TPoint client = LayOut(d, measure, false);
 
     Current = &d;
     // A window of the size its rows need, in the middle of the owner, or of the screen.
-    RECT frame{0, 0, client.cx, client.cy};
+    RECT frame{0, 0, client.X, client.Y};
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
     AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
     const int w = frame.right - frame.left, h = frame.bottom - frame.top;

@@ -17,8 +17,8 @@ namespace {
 // The one place the program chooses its host: the native Wayland host on a Wayland desktop
 // (WAYLAND_DISPLAY set), unless --x11 or TESSARINE_HOST=x11 asks for X11 or the mode is an X11
 // one (a window another program hands over); else the SDL host on X11 (the Windows host on
-// Windows, the page's in a browser). Throws EArgumentException for a mode the chosen host does
-// not have.
+// Windows, the page's in a browser). Whether the chosen host has the mode asked for is the
+// portable layer's question (ResolveHostSettings).
 const TBackend& ChooseHost(const TCommandLine& options)
 {
 #if defined(_WIN32)
@@ -36,8 +36,6 @@ const TBackend& ChooseHost(const TCommandLine& options)
     // SDL's own Wayland driver would be the expensive way to the same compositor.
     setenv("SDL_VIDEODRIVER", "x11", 0);
 #endif
-    if (options.Host.Background)
-        throw EArgumentException("--background needs a Wayland compositor with the layer shell");
     return SdlBackend;
 #endif
 }
@@ -62,14 +60,8 @@ int main(int argc, char** argv)
         std::puts("tessarine " TESSARINE_VERSION);
         return 0;
     }
-    const TBackend* host = nullptr;
-    try {
-        host = &ChooseHost(options);
-    } catch (const EArgumentException& e) {
-        ReportError(e.what());
-        return 2;
-    }
-    // The window the arguments named is not there: a usage error, said on one line.
-    return RunProgram(*host, options.Host, options.Settings,
+    // A mode the host does not have, or a window the arguments named that is not there: a usage
+    // error, said on one line.
+    return RunProgram(ChooseHost(options), options.Host, options.Settings,
                       [](const EArgumentException& e) { ReportError(e.what()); });
 }

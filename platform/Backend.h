@@ -11,17 +11,23 @@ class TForm;
 // What a host can do, for the portable layer to decide with (see ResolveHostSettings) and for
 // the README's table: plain facts about the window system, not choices.
 struct THostFeatures {
+    // An ordinary window of its own (--window) beside the full-screen one every host has.
+    bool OwnWindow = false;
+    // Draws in a window another program made and hands over (--window-id, a screen-saver
+    // daemon's window, the Windows preview).
+    bool ForeignWindow = false;
     // The window system has a root window a program can draw in (X11); elsewhere a "root
     // window" means covering the primary monitor.
     bool DrawsInRootWindow = false;
+    // Can be the desktop's background, beneath every window (Wayland's layer shell; a
+    // compositor without it is refused when the host connects, in the same words).
+    bool Background = false;
     // Whoever hands over a foreign window holds the keyboard and the mouse (a screen-saver
     // daemon's grab), so nobody could answer a message box. A preview in a settings dialog
     // leaves them to the user.
     bool ForeignOwnerGrabsInput = false;
-    // Honours THostBehaviour's Topmost, PointerHidden and PointerCaptured.
-    bool Topmost = false;
-    bool HidesPointer = false;
-    bool CapturesPointer = false;
+    // Errors can be shown in a box on the display, not only on standard error.
+    bool MessageBoxes = false;
 };
 
 // A host: the table of the calls it supplies to the portable platform layer, chosen once at

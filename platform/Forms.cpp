@@ -204,7 +204,14 @@ TApplication DefaultApplication;
 
 TApplication* Application = &DefaultApplication;
 
-TApplication::TApplication() : TComponent(nullptr), BackendValue(&HeadlessBackend) {}
+TApplication::TApplication() : TComponent(nullptr) {}
+
+const TBackend& TApplication::Backend() const
+{
+    if (!BackendValue)
+        throw Exception("the program chose no host to run on");
+    return *BackendValue;
+}
 
 TApplication::~TApplication() { Finish(); }
 
@@ -218,7 +225,7 @@ void TApplication::Finish()
 
 void TApplication::Initialize()
 {
-    HostBehaviourValue = ResolveHostSettings(HostSettingsValue, BackendValue->Features);
+    HostBehaviourValue = ResolveHostSettings(HostSettingsValue, Backend().Features);
     BackendValue->Initialize(HostBehaviourValue);
     Initialized = true;
 }
@@ -228,7 +235,7 @@ void TApplication::Adopt(TForm* form, std::function<void()> clearRef)
     ClearRefs.push_back(std::move(clearRef));
     if (!MainFormValue) {
         MainFormValue = form;
-        BackendValue->CreateWindow(*form);
+        Backend().CreateWindow(*form);
     }
 }
 
@@ -294,7 +301,13 @@ int TApplication::FireDueTimers(uint64_t now)
 
 void TApplication::ShowException(const std::exception* e)
 {
-    BackendValue->ShowMessage(e ? e->what() : "unknown error");
+    const std::string text = e ? e->what() : "unknown error";
+    // Before a host is chosen (a mistake in the command line), standard error is all there is.
+    if (!BackendValue) {
+        ReportError(text);
+        return;
+    }
+    BackendValue->ShowMessage(text);
 }
 
 void TApplication::DestroyForms()

@@ -163,7 +163,9 @@ public:
 
     // The host the application runs on; set before Initialize. Without one it runs on the
     // headless host, which needs no window system.
-    const TBackend& Backend() const { return *BackendValue; }
+    // The host SetBackend chose. An application is never given one by default: a program that
+    // forgot to choose would otherwise run on without a display and show nothing.
+    const TBackend& Backend() const;
     void SetBackend(const TBackend& backend) { BackendValue = &backend; }
     // How the host places the program's window and treats input; set before Initialize, which
     // resolves them into the host's behaviour.
@@ -223,7 +225,7 @@ private:
     bool TerminatedValue = false;
     bool RunningValue = false;
     bool Initialized = false;
-    const TBackend* BackendValue;
+    const TBackend* BackendValue = nullptr;
     THostSettings HostSettingsValue;
     THostBehaviour HostBehaviourValue;
     uint64_t TimerTicksValue = 0;

@@ -43,8 +43,28 @@ bool THostBehaviour::Scaled(TPoint client) const
     return screen.X != client.X || screen.Y != client.Y;
 }
 
+EArgumentException MissingCapability(THostCapability capability)
+{
+    switch (capability) {
+    case THostCapability::OwnWindow:
+        return EArgumentException("a window of its own (--window) needs a desktop: X11, Wayland or Windows");
+    case THostCapability::ForeignWindow:
+        return EArgumentException("drawing in a given window needs an X11 display or Windows");
+    case THostCapability::Background:
+        break;
+    }
+    return EArgumentException("--background needs a Wayland compositor with the layer shell "
+                              "(zwlr_layer_shell_v1)");
+}
+
 THostBehaviour ResolveHostSettings(const THostSettings& settings, const THostFeatures& features)
 {
+    if (settings.Window == THostWindow::OwnWindow && !features.OwnWindow)
+        throw MissingCapability(THostCapability::OwnWindow);
+    if (settings.Window == THostWindow::Foreign && !settings.RootWindow && !features.ForeignWindow)
+        throw MissingCapability(THostCapability::ForeignWindow);
+    if (settings.Background && !features.Background)
+        throw MissingCapability(THostCapability::Background);
     THostBehaviour b;
     switch (settings.Window) {
     case THostWindow::FullScreen:
@@ -71,7 +91,8 @@ THostBehaviour ResolveHostSettings(const THostSettings& settings, const THostFea
     // A window whose input is ignored takes nothing from the others.
     b.PointerCaptured = !settings.IgnoreInput;
     // Nobody could answer a box in a window whose owner holds keyboard and mouse.
-    b.MessageBoxes = !(settings.Window == THostWindow::Foreign && features.ForeignOwnerGrabsInput);
+    b.MessageBoxes = features.MessageBoxes &&
+                     !(settings.Window == THostWindow::Foreign && features.ForeignOwnerGrabsInput);
     b.KeepDisplayAwake = KeepsDisplayAwake(settings);
     b.Background = settings.Background;
     // The root window spans every monitor: the figure belongs on the primary one, not on the

@@ -134,8 +134,17 @@ struct THostBehaviour {
     bool Scaled(TPoint client) const;
 };
 
-// The one place the settings become behaviour, for a host with the given features.
+// The one place the settings become behaviour, for a host with the given features. Throws
+// MissingCapability's error for a mode the host does not have.
 THostBehaviour ResolveHostSettings(const THostSettings& settings, const THostFeatures& features);
+
+// What a mode may need of a host, and the one wording of the error when the host lacks it.
+enum class THostCapability {
+    OwnWindow,
+    ForeignWindow,
+    Background,
+};
+EArgumentException MissingCapability(THostCapability capability);
 
 // Writes "tessarine: <text>" on standard error, as one line.
 void ReportError(const std::string& text);

@@ -214,5 +214,6 @@ void DestroyWindow(TForm& form)
 }  // namespace SdlHost
 
 const TBackend SdlBackend = TESSARINE_HOST_TABLE(
-    "sdl", (THostFeatures{.DrawsInRootWindow = true, .ForeignOwnerGrabsInput = true}), true,
+    "sdl", (THostFeatures{.OwnWindow = true, .ForeignWindow = true, .DrawsInRootWindow = true,
+                   .ForeignOwnerGrabsInput = true, .MessageBoxes = true}), true,
     SdlHost);

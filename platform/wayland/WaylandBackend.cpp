@@ -87,8 +87,6 @@ void Initialize(const THostBehaviour& host)
     if (H().Connected)
         return;
     H().Behaviour = host;
-    if (host.Placement == THostPlacement::ForeignWindow || host.Placement == THostPlacement::RootWindow)
-        throw EArgumentException("drawing in a given window needs an X11 display");
     if (!WaylandDisplay::Connect())
         throw EOutOfResources("Tessarine needs a graphical display, and the Wayland compositor "
                               "WAYLAND_DISPLAY names could not be reached. Set DISPLAY or run it "
@@ -97,8 +95,7 @@ void Initialize(const THostBehaviour& host)
     H().Role = RoleOf(host);
     if (H().Role == WaylandSurfaces::TRole::Background && !WaylandDisplay::Globals().LayerShell) {
         Shutdown();
-        throw EArgumentException("--background needs a compositor with the layer shell "
-                                 "(zwlr_layer_shell_v1), which this one does not offer");
+        throw MissingCapability(THostCapability::Background);
     }
     WaylandDisplay::TakeSignals();
 }
@@ -214,4 +211,6 @@ void ShowMessage(const std::string& text)
 
 }  // namespace WaylandHost
 
-const TBackend WaylandBackend = TESSARINE_HOST_TABLE("wayland", THostFeatures{}, true, WaylandHost);
+// No root window and no windows of other programs to draw in; errors go to standard error only.
+const TBackend WaylandBackend = TESSARINE_HOST_TABLE(
+    "wayland", (THostFeatures{.OwnWindow = true, .Background = true}), true, WaylandHost);

@@ -273,4 +273,6 @@ void ShowMessage(const std::string& text)
 
 }  // namespace WebHost
 
-const TBackend WebBackend = TESSARINE_HOST_TABLE("web", THostFeatures{}, false, WebHost);
+// Errors are shown on the page.
+const TBackend WebBackend =
+    TESSARINE_HOST_TABLE("web", (THostFeatures{.MessageBoxes = true}), false, WebHost);

@@ -162,5 +162,5 @@ void DestroyWindow(TForm& form)
 }  // namespace Win32Host
 
 const TBackend Win32Backend = TESSARINE_HOST_TABLE(
-    "win32", (THostFeatures{.Topmost = true, .HidesPointer = true, .CapturesPointer = true}), true,
+    "win32", (THostFeatures{.OwnWindow = true, .ForeignWindow = true, .MessageBoxes = true}), true,
     Win32Host);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/Backend.h"
 #include "support/HeadlessApp.h"
 
 namespace {
@@ -119,6 +120,7 @@ TProbe::TProbe(TComponent* owner) : TForm(owner, ProbeForm, this)
 TEST(FormCreation, TheReferenceIsSetBeforeConstructionAndClearedWhenItFails)
 {
     TApplication app;
+    app.SetBackend(HeadlessBackend);
     TApplication* saved = Application;
     Application = &app;
     TProbe::Throw = false;
@@ -129,6 +131,7 @@ TEST(FormCreation, TheReferenceIsSetBeforeConstructionAndClearedWhenItFails)
     EXPECT_EQ(TProbe::Ref, nullptr);
 
     TApplication failing;
+    failing.SetBackend(HeadlessBackend);
     Application = &failing;
     TProbe::Throw = true;
     TProbe::SawItself = false;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/Backend.h"
+#include "platform/Forms.h"
 #include "platform/Host.h"
 #include "platform/Input.h"
 #include "platform/Keys.h"
@@ -46,8 +47,9 @@ TEST(FittedScreenSize, ScalesTheWindowUpUntilItsShorterSideHoldsTheExtent)
 // daemon that grabs the input of the window it hands over) and on one like Windows.
 TEST(ResolveHostSettings, EachModeBecomesPlainBehaviour)
 {
-    const THostFeatures x11{.DrawsInRootWindow = true, .ForeignOwnerGrabsInput = true};
-    const THostFeatures windows{.Topmost = true, .HidesPointer = true, .CapturesPointer = true};
+    const THostFeatures x11{.OwnWindow = true, .ForeignWindow = true, .DrawsInRootWindow = true,
+                            .ForeignOwnerGrabsInput = true, .MessageBoxes = true};
+    const THostFeatures windows{.OwnWindow = true, .ForeignWindow = true, .MessageBoxes = true};
     using P = THostPlacement;
     const auto settings = [](THostWindow window, uint64_t id, bool root, bool ignore, bool end,
                              int fit) {
@@ -105,7 +107,7 @@ TEST(ResolveHostSettings, EachModeBecomesPlainBehaviour)
 
 TEST(ResolveHostSettings, AScreenSaverOnOneMonitorOfSeveralAndItsBlackAreas)
 {
-    const THostFeatures windows{.Topmost = true, .HidesPointer = true, .CapturesPointer = true};
+    const THostFeatures windows{.OwnWindow = true, .ForeignWindow = true, .MessageBoxes = true};
     THostSettings s;
     s.EndOnInput = true;
     s.Area = TRect{1280, 0, 3200, 1080};
@@ -172,6 +174,57 @@ TEST(ReportError, WritesOneLineOnStandardError)
     testing::internal::CaptureStderr();
     ReportError("the window went away");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "tessarine: the window went away\n");
+}
+
+// A mode the host does not have is refused, in one wording, before the host is touched; a host
+// that cannot show a box never gets one.
+TEST(ResolveHostSettings, AModeTheHostLacksIsRefused)
+{
+    THostSettings own, given, root, background;
+    own.Window = THostWindow::OwnWindow;
+    given.Window = THostWindow::Foreign;
+    given.WindowId = 0x42;
+    root.Window = THostWindow::Foreign;
+    root.RootWindow = true;
+    background.Background = true;
+    const THostFeatures wayland{.OwnWindow = true, .Background = true};
+    const THostFeatures page{.MessageBoxes = true};
+    const struct {
+        const char* What;
+        THostSettings Settings;
+        THostFeatures Features;
+        const char* Says;  // null: accepted
+    } cases[] = {
+        {"--window-id on Wayland", given, wayland, "drawing in a given window needs an X11 display or Windows"},
+        {"--window in the page", own, page, "a window of its own (--window) needs a desktop: X11, Wayland or Windows"},
+        {"--background on X11", background, THostFeatures{.OwnWindow = true, .ForeignWindow = true},
+         "--background needs a Wayland compositor with the layer shell (zwlr_layer_shell_v1)"},
+        {"--background on Wayland", background, wayland, nullptr},
+        {"--window on Wayland", own, wayland, nullptr},
+        // Without a root window to draw in, --root covers the monitor.
+        {"--root on Wayland", root, wayland, nullptr},
+    };
+    for (const auto& c : cases) {
+        if (!c.Says) {
+            EXPECT_NO_THROW(ResolveHostSettings(c.Settings, c.Features)) << c.What;
+            continue;
+        }
+        try {
+            ResolveHostSettings(c.Settings, c.Features);
+            ADD_FAILURE() << c.What << " accepted";
+        } catch (const EArgumentException& e) {
+            EXPECT_STREQ(e.what(), c.Says) << c.What;
+        }
+    }
+    EXPECT_FALSE(ResolveHostSettings(THostSettings{}, wayland).MessageBoxes);
+    EXPECT_TRUE(ResolveHostSettings(THostSettings{}, page).MessageBoxes);
+}
+
+// An application that was given no host does not start on one of its own choosing.
+TEST(Application, RefusesToStartWithoutAHost)
+{
+    TApplication app;
+    EXPECT_THROW(app.Initialize(), Exception);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/Backend.h"
 #include "platform/Forms.h"
 #include "platform/headless/Headless.h"
 
@@ -16,6 +17,7 @@ protected:
     {
         Saved = Application;
         Application = &App;
+        App.SetBackend(HeadlessBackend);
     }
     void TearDown() override { Application = Saved; }
 
