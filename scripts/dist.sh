@@ -82,3 +82,9 @@ tar --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owne
 (cd "$out" && sha256sum "tessarine_${version}_amd64.deb" "tessarine-$version-setup.exe" \
     "tessarine-$version-windows-x64.zip" "tessarine-$version-web.tar.gz" > SHA256SUMS)
 cat "$out/SHA256SUMS"
+# Which commit these are, for the reproducibility test: only a checkout without changes is one.
+if git -C "$root" diff --quiet HEAD -- 2>/dev/null && [ -z "$(git -C "$root" ls-files --others --exclude-standard)" ]; then
+    git -C "$root" rev-parse HEAD >"$build/built-from"
+else
+    echo "changed" >"$build/built-from"
+fi

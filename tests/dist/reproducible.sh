@@ -4,6 +4,7 @@
 # compiler cache): the .deb, the .zip and the .tar.gz must be the same bytes. The first build is
 # make dist's own in the checkout when the checkout is that commit unchanged, else one more
 # clone's; the second is always a fresh clone's. Says whether the installer came out the same.
+# The clones build with JOBS (default 2) jobs.
 #   reproducible.sh SOURCE-DIR DIST-DIR
 set -uo pipefail
 root=$(realpath "$1")
@@ -25,12 +26,14 @@ build_clone() {
         >"$dir.log" 2>&1 || fail "the build in $dir failed: $(tail -n 30 "$dir.log")"
 }
 
+# make dist notes the commit it built beside its build folders.
+built=$(cat "$root/build/dist/built-from" 2>/dev/null)
 if git -C "$root" diff --quiet HEAD -- && [ -z "$(git -C "$root" ls-files --others --exclude-standard)" ] &&
-   [ -f "$dist/SHA256SUMS" ]; then
+   [ "$built" = "$commit" ] && [ -f "$dist/SHA256SUMS" ]; then
     first=$dist
     echo "first build: make dist's, in $dist"
 else
-    echo "the checkout differs from $commit or has no make dist: a clone builds first"
+    echo "the checkout differs from $commit, or make dist built another: a clone builds first"
     build_clone "$work/one" bash -c 'umask 002; exec env TZ=America/New_York LC_ALL=C "$@"' _
     first=$work/one/dist
 fi
