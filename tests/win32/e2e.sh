@@ -672,9 +672,11 @@ installer)
     # The release's installer (the program argument) in a copy of the fresh prefix: /S installs
     # the programs, the screen saver where the settings list it, the Start-menu entry and the
     # uninstall entry, and leaves the user's screen saver alone unless /SETSAVER asks; the
-    # installed saver runs; the uninstaller leaves files and registry as they were before.
+    # installed saver runs; the uninstaller leaves files and registry as they were before, the
+    # user's own screen saver put back.
     start_x
     own_copy_of_prefix
+    setup=$program
     settle() { "$wineserver" -w; }
     # The files, but for the empty folder an NSIS uninstaller's copy of itself ran from (see
     # below); the registry as wine stores it, without the times it keeps of each key's last
@@ -697,10 +699,15 @@ installer)
     # Wine settles a moved prefix on its first run; what it does then is no installer's doing.
     silently cmd /c exit
     snapshot before
-    for round in plain setsaver; do
+    for round in plain setsaver replace; do
         args=(/S)
-        [ "$round" = setsaver ] && args=(/S /SETSAVER)
-        silently "$program" "${args[@]}" || fail "$round: the installer failed: $(cat "$work/install.log")"
+        [ "$round" != plain ] && args=(/S /SETSAVER)
+        if [ "$round" = replace ]; then
+            # A user with a screen saver of their own gets it back.
+            silently reg add 'HKCU\Control Panel\Desktop' /v SCRNSAVE.EXE /d 'C:\windows\system32\other.scr' /f
+            snapshot before
+        fi
+        silently "$setup" "${args[@]}" || fail "$round: the installer failed: $(cat "$work/install.log")"
         snapshot "installed-$round"
         for f in "$installed/tessarine.exe" "$installed/tessarine-replay.exe" "$installed/uninstall.exe" "$scr" \
                  "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tessarine.lnk"; do
@@ -714,6 +721,8 @@ installer)
         saver=$(query 'HKCU\Control Panel\Desktop' /v SCRNSAVE.EXE | awk '/SCRNSAVE.EXE/ {print $3}')
         if [ "$round" = plain ]; then
             [ -z "$saver" ] || fail "/S alone made $saver the screen saver"
+        elif [ "$round" = replace ]; then
+            [ "$saver" = 'C:\windows\system32\tessarine.scr' ] || fail "/S /SETSAVER over another: SCRNSAVE.EXE is '$saver'"
         else
             [ "$saver" = 'C:\windows\system32\tessarine.scr' ] || fail "/S /SETSAVER: SCRNSAVE.EXE is '$saver'"
             echo "--- what the installer changed (/S /SETSAVER): files"
