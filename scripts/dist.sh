@@ -48,7 +48,7 @@ cp "$stage/deb/tessarine_${version}_amd64.deb" "$out/"
 # ---- Windows: the programs, the zip and the installer -----------------------------------------
 cmake -S . -B "$build/windows" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
     -DCMAKE_BUILD_TYPE=Release -DTESSARINE_WERROR=ON -DTESSARINE_TESTS=OFF -DTESSARINE_BENCH=OFF \
-    -DCMAKE_CXX_FLAGS="$prefix_map" -DCMAKE_EXE_LINKER_FLAGS="-Wl,--no-insertion-timestamp" >/dev/null
+    -DCMAKE_CXX_FLAGS="$prefix_map" -DCMAKE_EXE_LINKER_FLAGS="-Wl,--no-insert-timestamp" >/dev/null
 cmake --build "$build/windows" -j "$jobs" --target tessarine tessarine-saver tessarine-replay
 zipdir=$stage/tessarine-$version-windows-x64
 mkdir -p "$zipdir"
