@@ -28,8 +28,7 @@ mkdir -p "$build"
 stage=$(mktemp -d "$build/stage.XXXXXX")
 trap 'rm -rf "$stage"' EXIT
 
-# The compilers see the sources as "." and the build folders by their names under it. The
-# Windows linker would put the time of the link in each program's header: it puts none.
+# The compilers see the sources as "." and the build folders by their names under it.
 prefix_map="-ffile-prefix-map=$build=build -ffile-prefix-map=$root=."
 # Every file that goes into an archive gets the commit's time.
 stamp() { find "$@" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +; }
@@ -48,7 +47,7 @@ cp "$stage/deb/tessarine_${version}_amd64.deb" "$out/"
 # ---- Windows: the programs, the zip and the installer -----------------------------------------
 cmake -S . -B "$build/windows" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
     -DCMAKE_BUILD_TYPE=Release -DTESSARINE_WERROR=ON -DTESSARINE_TESTS=OFF -DTESSARINE_BENCH=OFF \
-    -DCMAKE_CXX_FLAGS="$prefix_map" -DCMAKE_EXE_LINKER_FLAGS="-Wl,--no-insert-timestamp" >/dev/null
+    -DCMAKE_CXX_FLAGS="$prefix_map" >/dev/null
 cmake --build "$build/windows" -j "$jobs" --target tessarine tessarine-saver tessarine-replay
 zipdir=$stage/tessarine-$version-windows-x64
 mkdir -p "$zipdir"
