@@ -3,6 +3,7 @@
 #   make test   builds everything and runs every test (unit, end-to-end, sanitized, fuzz smoke,
 #               the browser page in Chromium, Firefox and WebKitGTK, the Windows build under
 #               wine, and the cross builds' replays against native)
+# The builds are CMake presets (CMakePresets.json), one folder each under build/.
 # and a few more: make bench, make cpu, make fuzz, make soak, make check-trig, make arm64,
 # make wasm, make install PREFIX=..., make windows (the Windows programs in build/windows),
 # make web (the browser page in build/web), make serve, and make dist (the release files in
@@ -34,7 +35,7 @@ DIST := dist
 export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
 
 .PHONY: run test build windows dist bootstrap-dist bootstrap bootstrap-test bootstrap-web bootstrap-web-test bootstrap-windows web serve \
-        web-test-deps asan fuzz-smoke fuzz soak bench cpu install clean \
+        web-test-deps asan fuzz-smoke fuzz soak bench cpu install clean plain-check \
         bootstrap-cross soft arm64 wasm cross check-trig
 
 # Running needs only the compiler, CMake and SDL2; the test toolchains come with `make test`.
@@ -60,16 +61,12 @@ bootstrap-dist:
 	@scripts/bootstrap.sh run windows web dist
 
 run: bootstrap
-	cmake -S . -B $(RUNBUILD) -DCMAKE_BUILD_TYPE=Release -DTESSARINE_TESTS=OFF \
-	      -DTESSARINE_BENCH=OFF -DTESSARINE_TOOLS=OFF
-	cmake --build $(RUNBUILD) -j $(JOBS) --target tessarine
+	cmake --preset run
+	cmake --build --preset run -j $(JOBS)
 	$(RUNBUILD)/app/tessarine
 
-$(BUILD)/Makefile: CMakeLists.txt | bootstrap-test
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DTESSARINE_WERROR=ON \
-	      -DTESSARINE_WEB_TESTS=ON -DTESSARINE_WEB_PROBED_PAGE=$(abspath $(WEBPROBED)) \
-	      -DTESSARINE_WINE_TESTS=ON -DTESSARINE_WINDOWS_DIR=$(CURDIR)/$(WINBUILD) \
-	      -DTESSARINE_DIST_TESTS=ON -DTESSARINE_DIST_DIR=$(CURDIR)/$(DIST)
+$(BUILD)/Makefile: CMakeLists.txt CMakePresets.json | bootstrap-test
+	cmake --preset release
 
 build: bootstrap-test $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS)
@@ -78,9 +75,8 @@ build: bootstrap-test $(BUILD)/Makefile
 # screen saver tessarine.scr and tessarine-replay.exe, each statically linked. Only the
 # programs: the tests run on Linux.
 windows: bootstrap-windows
-	cmake -S . -B $(WINBUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-	      -DCMAKE_BUILD_TYPE=Release -DTESSARINE_WERROR=ON -DTESSARINE_TESTS=OFF -DTESSARINE_BENCH=OFF
-	cmake --build $(WINBUILD) -j $(JOBS) --target tessarine tessarine-saver tessarine-replay
+	cmake --preset windows
+	cmake --build --preset windows -j $(JOBS)
 
 
 # The release files, each built from nothing in build/dist (see scripts/dist.sh): the same
@@ -91,22 +87,29 @@ dist: bootstrap-dist
 # The browser tests (ctest label web) open the page from make web; the wine tests run the
 # programs of make windows; the dist tests judge, install and rebuild the files of make dist.
 test: web web-test-deps windows dist build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	$(MAKE) --no-print-directory asan fuzz-smoke cross
+	ctest --preset release -j $(JOBS)
+	$(MAKE) --no-print-directory asan fuzz-smoke cross plain-check
+
+# The programs configure and build with only the run group's packages: the same tree with the
+# test packages hidden from CMake.
+plain-check: bootstrap
+	cmake --preset plain-check
+	cmake --build --preset plain-check -j $(JOBS)
+	@grep -q '^TESSARINE_TESTS:STRING=AUTO' build/plain-check/CMakeCache.txt && \
+	    test -x build/plain-check/app/tessarine && test ! -e build/plain-check/tests/tessarine_tests && \
+	    echo "plain-check: the programs build without the test packages"
 
 asan: bootstrap-test
-	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DTESSARINE_WERROR=ON -DTESSARINE_SANITIZE=ON \
-	      -DTESSARINE_SDL=OFF -DTESSARINE_BENCH=OFF -DTESSARINE_TOOLS=OFF
-	cmake --build $(ASAN) -j $(JOBS)
-	cd $(ASAN) && ctest --output-on-failure -j $(JOBS) -L unit
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
 
-$(FUZZ)/Makefile: CMakeLists.txt | bootstrap-test
-	CXX=clang++ cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARINE_FUZZ=ON \
-	      -DTESSARINE_SDL=OFF -DTESSARINE_TESTS=OFF -DTESSARINE_BENCH=OFF -DTESSARINE_TOOLS=OFF
+$(FUZZ)/Makefile: CMakeLists.txt CMakePresets.json | bootstrap-test
+	cmake --preset fuzz
 
 fuzz-smoke: $(FUZZ)/Makefile
-	cmake --build $(FUZZ) -j $(JOBS)
-	cd $(FUZZ) && ctest --output-on-failure -L fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	ctest --preset fuzz
 
 fuzz: $(FUZZ)/Makefile
 	cmake --build $(FUZZ) -j $(JOBS)
@@ -114,27 +117,22 @@ fuzz: $(FUZZ)/Makefile
 
 # The software extended type forced on x86-64: the whole unit suite and the replay tool on it.
 soft: bootstrap-test
-	cmake -S . -B $(SOFT) -DCMAKE_BUILD_TYPE=Release -DTESSARINE_WERROR=ON -DTESSARINE_SOFT_EXTENDED=ON \
-	      -DTESSARINE_SDL=OFF
-	cmake --build $(SOFT) -j $(JOBS)
+	cmake --preset soft
+	cmake --build --preset soft -j $(JOBS)
 
 # tessarine-replay for ARM64 Linux (build/arm64/tessarine-replay, static: run it with
 # qemu-aarch64) and for WebAssembly (node build/wasm/tessarine-replay.js SCRIPT).
 arm64: bootstrap-cross
-	cmake -S . -B $(ARM64) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/aarch64-linux-gnu.cmake \
-	      -DCMAKE_BUILD_TYPE=Release -DTESSARINE_WERROR=ON -DTESSARINE_SDL=OFF -DTESSARINE_TESTS=OFF \
-	      -DTESSARINE_BENCH=OFF -DCMAKE_RUNTIME_OUTPUT_DIRECTORY=$(CURDIR)/$(ARM64)
-	cmake --build $(ARM64) -j $(JOBS) --target tessarine-replay
+	cmake --preset arm64
+	cmake --build --preset arm64 -j $(JOBS)
 
 wasm: bootstrap-cross
-	cmake -S . -B $(WASM) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/wasm32-emscripten.cmake \
-	      -DCMAKE_BUILD_TYPE=Release -DTESSARINE_WERROR=ON -DTESSARINE_SDL=OFF -DTESSARINE_TESTS=OFF \
-	      -DCMAKE_RUNTIME_OUTPUT_DIRECTORY=$(CURDIR)/$(WASM)
-	cmake --build $(WASM) -j $(JOBS) --target tessarine-replay tessarine_frametime
+	cmake --preset wasm
+	cmake --build --preset wasm -j $(JOBS)
 
 # Every replay script through the software type, ARM64 and WebAssembly, byte for byte as native.
 cross: build soft arm64 wasm
-	cd $(SOFT) && ctest --output-on-failure -j $(JOBS) -L unit
+	ctest --preset soft -j $(JOBS)
 	tests/cross/cross.sh $(BUILD)/tools/tessarine-replay \
 	    'soft=$(CURDIR)/$(SOFT)/tools/tessarine-replay' \
 	    'arm64=qemu-aarch64 $(CURDIR)/$(ARM64)/tessarine-replay' \
@@ -154,15 +152,12 @@ bench: build soft wasm
 	    --frametime=$(BUILD)/bench/tessarine_frametime
 
 # The browser page: the program built to WebAssembly with emscripten, and its hand-written page.
-$(WEBBUILD)/Makefile: CMakeLists.txt | bootstrap-web
-	emcmake cmake -S . -B $(WEBBUILD) -DCMAKE_BUILD_TYPE=Release -DTESSARINE_WERROR=ON \
-	      -DTESSARINE_WEB=ON -DTESSARINE_SDL=OFF -DTESSARINE_TESTS=OFF -DTESSARINE_BENCH=OFF \
-	      -DTESSARINE_TOOLS=OFF -DTESSARINE_WEB_DIR=$(abspath $(WEBPAGE)) \
-	      -DTESSARINE_WEB_PROBED_DIR=$(abspath $(WEBPROBED))
+$(WEBBUILD)/Makefile: CMakeLists.txt CMakePresets.json | bootstrap-web
+	cmake --preset web
 
 web: bootstrap-web $(WEBBUILD)/Makefile
-	cmake --build $(WEBBUILD) -j $(JOBS) --target page
-	@echo "The page is in $(WEBPAGE)/ (tessarine.js, tessarine.wasm, index.html): make serve"
+	cmake --build --preset web -j $(JOBS)
+	@echo "The page is in $(WEBPAGE)/ (index.html, tessarine.js, tessarine.wasm, sw.js, manifest.webmanifest, icon.svg): make serve"
 
 serve: web
 	node web/serve.mjs $(WEBPAGE) $(PORT)

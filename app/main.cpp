@@ -6,6 +6,9 @@
 #include "app/Options.h"
 #include "app/Run.h"
 #include "app/Version.h"
+#ifdef __EMSCRIPTEN__
+#include "app/AddressSettings.h"
+#endif
 #ifdef TESSARINE_WAYLAND
 #include <cstring>
 
@@ -60,6 +63,10 @@ int main(int argc, char** argv)
         std::puts("tessarine " TESSARINE_VERSION);
         return 0;
     }
+#ifdef __EMSCRIPTEN__
+    // The page's settings come from its address, handed over before main.
+    options.Settings = AddressSettings();
+#endif
     // A mode the host does not have, or a window the arguments named that is not there: a usage
     // error, said on one line.
     return RunProgram(ChooseHost(options), options.Host, options.Settings,

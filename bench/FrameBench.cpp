@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/Unit1.h"
+#include "support/RasterIsaSeam.h"
 #include "gfx/Raster.h"
 #include "platform/headless/HeadlessRun.h"
 

@@ -250,10 +250,12 @@ bool Decide(double hi, double lo, double bound, float& out)
 
 float Apply(bool negative, float v) { return negative ? -v : v; }
 
-}  // namespace
+enum class TFirst { Double, DoubleDouble };
 
-TSinCos TrigDetail::SinCos(float theta, TPath& path, bool slowOnly)
+TSinCos Evaluate(float theta, TrigDetail::TPath& path, TFirst first)
 {
+    using TrigDetail::TPath;
+    const bool slowOnly = first == TFirst::DoubleDouble;
     path = TPath::Fast;
     const uint32_t bits = Bits(theta);
     const uint32_t magnitude = bits & 0x7FFFFFFF;
@@ -307,6 +309,18 @@ TSinCos TrigDetail::SinCos(float theta, TPath& path, bool slowOnly)
         break;
     }
     return {Apply(negative, sinX), cosX};
+}
+
+}  // namespace
+
+TSinCos TrigDetail::SinCos(float theta, TPath& path)
+{
+    return Evaluate(theta, path, TFirst::Double);
+}
+
+TSinCos TrigDetail::DoubleDoubleSinCos(float theta, TPath& path)
+{
+    return Evaluate(theta, path, TFirst::DoubleDouble);
 }
 
 TSinCos SinCos(float theta)

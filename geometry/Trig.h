@@ -14,6 +14,10 @@ namespace TrigDetail {
 // Which evaluation decided the result: a double evaluation that was clear of every rounding
 // boundary, the double-double one, or neither (never seen: a finding for the checks).
 enum class TPath { Fast, Slow, Undecided };
-// With slowOnly the double evaluation is skipped, to test the double-double one on its own.
-TSinCos SinCos(float theta, TPath& path, bool slowOnly = false);
+// The evaluation SinCos makes: a double one, and the double-double one where the double one
+// lies too near a rounding boundary to decide.
+TSinCos SinCos(float theta, TPath& path);
+// The double-double evaluation alone, for every angle: what SinCos falls back on, checked on
+// its own.
+TSinCos DoubleDoubleSinCos(float theta, TPath& path);
 }  // namespace TrigDetail

@@ -1,4 +1,5 @@
 #include "gfx/Raster.h"
+#include "gfx/RasterChoice.h"
 
 #include <algorithm>
 #include <cstring>
@@ -193,14 +194,21 @@ TRasterIsa BestIsa()
 #endif
 }
 
+}  // namespace
+
 // A drawing before this is set (from another file's static initialiser) gets the plain loops.
-TRasterIsa CurrentIsa = BestIsa();
+TRasterIsa RasterChoice::Isa = BestIsa();
+bool RasterChoice::Changed = true;
+
+namespace {
+
 const TKernels* Current = nullptr;
 
 const TKernels& Kernels()
 {
-    if (!Current) {
-        switch (CurrentIsa) {
+    if (RasterChoice::Changed) {
+        RasterChoice::Changed = false;
+        switch (RasterChoice::Isa) {
 #if TESSARINE_RASTER_X86
         case TRasterIsa::Avx2: Current = &Avx2Kernels; break;
         case TRasterIsa::Sse2: Current = &Sse2Kernels; break;
@@ -288,15 +296,7 @@ bool RasterIsaAvailable(TRasterIsa isa)
     return false;
 }
 
-TRasterIsa RasterIsa() { return CurrentIsa; }
-
-void SetRasterIsa(TRasterIsa isa)
-{
-    if (!RasterIsaAvailable(isa))
-        return;
-    CurrentIsa = isa;
-    Current = nullptr;
-}
+TRasterIsa RasterIsa() { return RasterChoice::Isa; }
 
 TRect RasterFillRect(TPixelBuffer& buffer, const TRect& r, uint32_t pixel)
 {

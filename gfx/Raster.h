@@ -36,10 +36,9 @@ TRect RasterCopy(TPixelBuffer& dst, int x, int y, const TPixelBuffer& src, const
 void RasterCopyRows(TPixelBuffer& dst, int x, int y, const TPixelBuffer& src,
                     const TRowSpans& rows);
 
-// The instruction sets the span writers are compiled for. The widest the processor has is used;
-// tests and benchmarks may choose another that it has, and every one writes the same pixels.
+// The instruction sets the span writers are compiled for. The widest the processor has is used,
+// and every one writes the same pixels (the tests and benchmarks check each through their own
+// seam, RasterChoice.h).
 enum class TRasterIsa { Portable, Sse2, Avx2 };
 bool RasterIsaAvailable(TRasterIsa isa);
 TRasterIsa RasterIsa();
-// Ignored when the processor lacks the set.
-void SetRasterIsa(TRasterIsa isa);

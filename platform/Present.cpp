@@ -5,6 +5,19 @@ bool TPresenter::Pending(const TPixelBuffer& pixels, bool visible) const
     return visible && (Everything || !IsEmpty(pixels.Damage().Changed()));
 }
 
+void (*PresentWatch)(const TPresentPlan& plan) = nullptr;
+
+namespace {
+
+TPresentPlan Watched(const TPresentPlan& plan)
+{
+    if (PresentWatch && plan.Count)
+        PresentWatch(plan);
+    return plan;
+}
+
+}  // namespace
+
 TPresentPlan TPresenter::Take(TPixelBuffer& pixels, bool visible, TPoint target)
 {
     TPresentPlan plan;
@@ -17,7 +30,7 @@ TPresentPlan TPresenter::Take(TPixelBuffer& pixels, bool visible, TPoint target)
         plan.Whole = true;
         if (!IsEmpty(area))
             plan.Rects[plan.Count++] = area;
-        return plan;
+        return Watched(plan);
     }
     if (pixels.Damage().ChangedRows().IsEmpty())
         return plan;
@@ -30,5 +43,5 @@ TPresentPlan TPresenter::Take(TPixelBuffer& pixels, bool visible, TPoint target)
         if (!IsEmpty(r))
             plan.Rects[plan.Count++] = r;
     }
-    return plan;
+    return Watched(plan);
 }

@@ -16,6 +16,11 @@ struct TPresentPlan {
     TRect Rects[MaxPresentRects];
 };
 
+// Told of every plan a host takes that sends something. Null in the programs people use; the
+// tests link a watcher into builds of their own (platform/PresentProbe.cpp), to count what is
+// sent where the screen would look the same either way.
+extern void (*PresentWatch)(const TPresentPlan& plan);
+
 // The state of presenting one window: whether the next turn sends everything.
 class TPresenter {
 public:

@@ -69,10 +69,11 @@ webdir=$stage/tessarine-$version-web
 emcmake cmake -S . -B "$build/web" -DCMAKE_BUILD_TYPE=Release -DTESSARINE_WERROR=ON \
     -DTESSARINE_WEB=ON -DTESSARINE_SDL=OFF -DTESSARINE_TESTS=OFF -DTESSARINE_BENCH=OFF \
     -DTESSARINE_TOOLS=OFF -DTESSARINE_WEB_DIR="$build/web/page" -DCMAKE_CXX_FLAGS="$prefix_map" >/dev/null
-cmake --build "$build/web" -j "$jobs" --target tessarine
+cmake --build "$build/web" -j "$jobs" --target tessarine-files
+# The page's folder as the build made it: the page, its program, its manifest and icon, and the
+# service worker that keeps it working offline.
 mkdir -p "$webdir"
-cp "$build/web/page/tessarine.js" "$build/web/page/tessarine.wasm" "$webdir/"
-cp "$build/web/web/index.html" "$webdir/index.html"
+cp "$build/web/page/"* "$webdir/"
 chmod 0644 "$webdir"/*
 stamp "$webdir"
 tar --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner --format=gnu \

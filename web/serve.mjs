@@ -17,6 +17,8 @@ const Types = {
   '.png': 'image/png',
   '.css': 'text/css; charset=utf-8',
   '.json': 'application/json',
+  '.svg': 'image/svg+xml',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // The headers a file of the page is sent with.
@@ -64,7 +66,14 @@ export function serve(folder, port = 0, { intercept } = {}) {
         res.writeHead(404, { 'Content-Type': 'text/plain; charset=utf-8' }).end('not found\n');
         return;
       }
-      res.writeHead(200, headers(file, stat.size));
+      // A browser that has the file already (the service worker checking its copy) is told so
+      // rather than sent it again.
+      const tag = `"${stat.size}-${Math.floor(stat.mtimeMs)}"`;
+      if (req.headers['if-none-match'] === tag) {
+        res.writeHead(304, { ETag: tag, 'Cache-Control': 'no-cache' }).end();
+        return;
+      }
+      res.writeHead(200, { ...headers(file, stat.size), ETag: tag });
       if (req.method === 'HEAD') {
         res.end();
         return;

@@ -10,7 +10,11 @@ EM_JS(int, WebOpenCanvas, (int* size), {
     var canvas = Module["canvas"];
     var ctx = null;
     try {
-        ctx = canvas && canvas.getContext ? canvas.getContext("2d", {alpha: false}) : null;
+        // A canvas kept in the page's memory (willReadFrequently), not on a graphics card: it is
+        // written by putImageData on every frame and read by no one but the compositor, and
+        // WebKitGTK sends each putImageData to an accelerated canvas at 12 to 14 ms (under
+        // 0.5 ms to this one); Chromium and Firefox cost the same either way.
+        ctx = canvas && canvas.getContext ? canvas.getContext("2d", {alpha: false, willReadFrequently: true}) : null;
     } catch (e) {
         ctx = null;
     }

@@ -85,10 +85,11 @@ EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void*)
         return EM_FALSE;
     const int mods = (e->shiftKey ? 1 : 0) | (e->ctrlKey ? 2 : 0) | (e->altKey ? 4 : 0);
     Post(TWebEvent{KeyDownEvent(key, ShiftState(unsigned(mods), unsigned(Web().Buttons)))});
-    // Keys that would scroll or move the focus stay with the program; with Ctrl, Alt or Meta, or
+    // Keys that would scroll stay with the program; Tab still moves the focus on (to the page's
+    // controls and out of the page), so a keyboard is never held here; with Ctrl, Alt or Meta, or
     // a letter or digit, the browser's own shortcuts (reload, find, ...) still work.
     const bool plain = !e->ctrlKey && !e->altKey && !e->metaKey;
-    return plain && key < vk0 ? EM_TRUE : EM_FALSE;
+    return plain && key < vk0 && key != vkTab ? EM_TRUE : EM_FALSE;
 }
 
 void DispatchEvents(TApplication& app)

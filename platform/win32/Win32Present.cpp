@@ -50,15 +50,6 @@ void StretchAll(HDC dc, const TPixelBuffer& pixels)
                   pixels.Row(0), &info, DIB_RGB_COLORS, SRCCOPY);
 }
 
-// With TESSARINE_PRESENT_LOG set, each present says on standard error how many rectangles it
-// sent: what the tests check presenting by, as the screen looks the same either way.
-void CountSent(int count)
-{
-    static const bool log = std::getenv("TESSARINE_PRESENT_LOG") != nullptr;
-    if (log)
-        std::fprintf(stderr, "present: %d rectangles\n", count);
-}
-
 void PresentChanges()
 {
     if (!Win.Window || !Win.Form || !Win.Form->PresentPending())
@@ -77,7 +68,6 @@ void PresentChanges()
     } else {
         for (int i = 0; i < plan.Count; ++i)
             Blit(dc, pixels, plan.Rects[i]);
-        CountSent(plan.Count);
     }
     ReleaseDC(Win.Window, dc);
 }

@@ -15,7 +15,8 @@ uint32_t Bits(float v) { return std::bit_cast<uint32_t>(v); }
 ::testing::AssertionResult SameAsMpfr(float x, bool slowOnly = false)
 {
     TrigDetail::TPath path;
-    const TSinCos got = TrigDetail::SinCos(x, path, slowOnly);
+    const TSinCos got =
+        slowOnly ? TrigDetail::DoubleDoubleSinCos(x, path) : TrigDetail::SinCos(x, path);
     const TSinCos want = MpfrSinCos(x);
     if (Bits(got.Sin) == Bits(want.Sin) && Bits(got.Cos) == Bits(want.Cos) &&
         path != TrigDetail::TPath::Undecided)

@@ -8,6 +8,7 @@
 
 #include "gfx/Graphics.h"
 #include "gfx/Raster.h"
+#include "support/RasterIsaSeam.h"
 
 namespace {
 

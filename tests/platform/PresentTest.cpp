@@ -61,6 +61,24 @@ TEST(Presenter, SendsEverythingFirstThenTheChangedRectanglesOfVisibleWindows)
     EXPECT_EQ(Text(presenter.Take(pixels, true, screen)), "");
 }
 
+// A watcher hears of exactly the plans that send something, as they are taken.
+TEST(Presenter, AWatcherHearsOfEveryPlanThatSendsSomething)
+{
+    static std::string heard;
+    heard.clear();
+    PresentWatch = [](const TPresentPlan& plan) { heard += Text(plan) + ";"; };
+    TPixelBuffer pixels;
+    pixels.Resize(100, 80);
+    TPresenter presenter;
+    presenter.Take(pixels, false, {100, 80});
+    presenter.Take(pixels, true, {100, 80});
+    presenter.Take(pixels, true, {100, 80});
+    Fill(pixels, TRect{2, 3, 6, 7}, clWhite);
+    presenter.Take(pixels, true, {100, 80});
+    PresentWatch = nullptr;
+    EXPECT_EQ(heard, "whole 0,0-100,80;2,3-6,7;");
+}
+
 TEST(Presenter, ClipsToTheTargetAndDropsWhatFallsOutside)
 {
     TPixelBuffer pixels;

@@ -129,9 +129,16 @@ export async function start({ folder = PageDir, args = [], prefs = {}, faults = 
     browser,
     url,
     scripts,
+    server,
+    // The server goes, its open connections with it: the network is gone for the page.
+    stopServing() {
+      server.closeAllConnections();
+      return new Promise((resolve) => server.close(() => resolve()));
+    },
     async close() {
       await browser.close();
-      await new Promise((resolve) => server.close(resolve));
+      if (server.listening)
+        await new Promise((resolve) => server.close(resolve));
       fs.rmSync(profile, { recursive: true, force: true });
     },
   };
@@ -145,7 +152,7 @@ export async function open(session, { width = 1024, height = 768, ratio = 1, bef
   if (media)
     await page.emulateMediaFeatures(media);
   session.scripts.push(before ? [before].flat() : []);
-  await page.goto(`${session.url}${at}?before=${session.scripts.length - 1}`, Engine === 'webkit' ? undefined : { waitUntil: 'load' });
+  await page.goto(`${session.url}${at}${at.includes('?') ? '&' : '?'}before=${session.scripts.length - 1}`, Engine === 'webkit' ? undefined : { waitUntil: 'load' });
   return page;
 }
 
@@ -292,11 +299,11 @@ export function script(width, height, received, ticks) {
 }
 
 // The desktop program's frame after the script's lines, as RGB bytes.
-export function replayFrame(lines) {
+export function replayFrame(lines, args = []) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tessarine-replay-'));
   try {
     const png = path.join(dir, 'frame.png');
-    execFileSync(Replay, [], { input: [...lines, `png ${png}`, ''].join('\n') });
+    execFileSync(Replay, args, { input: [...lines, `png ${png}`, ''].join('\n') });
     return decodePng(fs.readFileSync(png));
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
@@ -321,6 +328,37 @@ export function difference(shot, frame) {
     }
   }
   return count ? `${count} pixels differ, the first at ${first}` : null;
+}
+
+// A copy of the page's folder, changed by edit(folder), served by its own browser session.
+export async function withFolder(edit, options, body) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tessarine-page-'));
+  for (const name of fs.readdirSync(PageDir))
+    fs.copyFileSync(path.join(PageDir, name), path.join(folder, name));
+  edit(folder);
+  const own = await start({ folder, ...options });
+  try {
+    await body(own, folder);
+  } finally {
+    await own.close();
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// Changes the file name of folder by change(bytes).
+export const edit = (folder, name, change) => {
+  const file = path.join(folder, name);
+  fs.writeFileSync(file, change(fs.readFileSync(file)));
+};
+
+// What the automated accessibility checker (axe-core) finds on the page as it stands: its
+// violations, each as "rule (impact): the elements".
+const AxeSource = path.join(here, 'node_modules/axe-core/axe.min.js');
+export async function accessibility(page) {
+  if (!(await page.evaluate(() => typeof window.axe === 'object')))
+    await page.evaluate((source) => { (0, eval)(source); }, fs.readFileSync(AxeSource, 'utf8'));
+  return page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }).then((r) =>
+    r.violations.map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`)));
 }
 
 export const samePixels = (a, b) => a.width === b.width && a.height === b.height && a.rgba.equals(b.rgba);

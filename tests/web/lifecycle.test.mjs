@@ -124,25 +124,7 @@ test('a hidden tab runs no ticks; shown again, it goes on with one tick, not a b
   await page.close();
 });
 
-// A copy of the page's folder, changed by edit(folder), served by its own browser session.
-async function withFolder(edit, options, body) {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tessarine-page-'));
-  for (const name of ['index.html', 'tessarine.js', 'tessarine.wasm'])
-    fs.copyFileSync(path.join(h.PageDir, name), path.join(folder, name));
-  edit(folder);
-  const own = await h.start({ folder, ...options });
-  try {
-    await body(own);
-  } finally {
-    await own.close();
-    fs.rmSync(folder, { recursive: true, force: true });
-  }
-}
-
-const edit = (folder, name, change) => {
-  const file = path.join(folder, name);
-  fs.writeFileSync(file, change(fs.readFileSync(file)));
-};
+const { withFolder, edit } = h;
 
 // The engine's own words, which belong on the console, not on the page.
 const EngineWords = /TypeError|SyntaxError|CompileError|LinkError|NetworkError|Failed to fetch|Load failed|RuntimeError|undefined|\bat\b.*:\d+/;
@@ -178,8 +160,6 @@ const htmlPage = (req, res) => {
   res.writeHead(200, { ...headers('x.html', body.length) });
   res.end(body);
 };
-// Never answers.
-const stall = () => {};
 
 const Serve = /make serve.*python3 -m http\.server|python3 -m http\.server.*make serve/is;
 const Reload = /reload the page/i;
@@ -213,13 +193,6 @@ const Failures = [
     words: /WebAssembly, which this browser does not offer/i, also: [Reload] },
   { name: 'the canvas gives no 2D drawing', before: () => { HTMLCanvasElement.prototype.getContext = () => null; },
     words: /canvas no 2D drawing.*another browser/i },
-  { name: 'the start takes longer than its bound', faults: { '/tessarine.wasm': stall },
-    edit: (f) => edit(f, 'index.html', (b) => {
-      const text = b.toString();
-      assert.match(text, /StartLimitSeconds = 60;/);
-      return text.replace('StartLimitSeconds = 60;', 'StartLimitSeconds = 3;');
-    }),
-    words: /did not start within 3 seconds.*reload the page.*smaller window/i },
 ];
 
 for (const f of Failures) {

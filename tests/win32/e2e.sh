@@ -844,10 +844,11 @@ same-frames)
     ;;
 present-rects)
     # A turn sends the rows that changed as several rectangles, not one box around them all:
-    # the spinning cubes lie apart. The program says what it sent when asked to.
+    # the spinning cubes lie apart. The tests' build of the program says what it sent.
     start_x
     xdotool mousemove 700 250
-    export TESSARINE_PRESENT_LOG=1
+    program=$(dirname "$program")/tessarine-probed.exe
+    [ -f "$program" ] || fail "$program is missing: run make windows"
     start_app
     for _ in $(seq 300); do
         [ "$(grep -c '^present:' "$work/err.log")" -ge 100 ] && break

@@ -1,0 +1,11 @@
+#include "support/RasterIsaSeam.h"
+
+#include "gfx/RasterChoice.h"
+
+void SetRasterIsa(TRasterIsa isa)
+{
+    if (!RasterIsaAvailable(isa))
+        return;
+    RasterChoice::Isa = isa;
+    RasterChoice::Changed = true;
+}
