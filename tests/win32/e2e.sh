@@ -677,6 +677,88 @@ saver-settings)
     xdotool mousemove --window "$(dialog_id)" $((dw - 56)) $((dh - 30)) click 1
     expect_exit 0 "/c:HWND and Cancel"
     ;;
+installer)
+    # The release's installer (the program argument) in a copy of the fresh prefix: /S installs
+    # the programs, the screen saver where the settings list it, the Start-menu entry and the
+    # uninstall entry, and leaves the user's screen saver alone unless /SETSAVER asks; the
+    # installed saver runs; the uninstaller leaves files and registry as they were before, the
+    # user's own screen saver put back.
+    start_x
+    own_copy_of_prefix
+    setup=$program
+    settle() { "$wineserver" -w; }
+    # The files, but for the empty folder an NSIS uninstaller's copy of itself ran from (see
+    # below); the registry as wine stores it, without the times it keeps of each key's last
+    # change and without the devices wine enumerates afresh each time it starts (display
+    # adapters, monitors).
+    snapshot() {
+        settle
+        find "$WINEPREFIX/drive_c" -printf '%y %P\n' | grep -v '^d users/[^/]*/Temp/~nsu[0-9]*\.tmp$' |
+            sort >"$work/$1.files"
+        cat "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg" | grep -v '^#time=' |
+            sed 's/^\(\[.*\]\) [0-9]*$/\1/' |
+            awk '/^\[/ { skip = $0 ~ /^\[System\\\\CurrentControlSet\\\\(Control\\\\Class|Enum|Control\\\\Video)\\\\/ }
+                 !skip' >"$work/$1.reg"
+    }
+    silently() { env -u DISPLAY "$wine64" "$@" >>"$work/install.log" 2>&1; }
+    query() { env -u DISPLAY "$wine64" reg query "$@" 2>/dev/null | tr -d '\r'; }
+    uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tessarine'
+    installed=$WINEPREFIX/drive_c/Program\ Files/Tessarine
+    scr=$WINEPREFIX/drive_c/windows/system32/tessarine.scr
+    # Wine settles a moved prefix on its first run; what it does then is no installer's doing.
+    silently cmd /c exit
+    snapshot before
+    for round in plain setsaver replace; do
+        args=(/S)
+        [ "$round" != plain ] && args=(/S /SETSAVER)
+        if [ "$round" = replace ]; then
+            # A user with a screen saver of their own gets it back.
+            silently reg add 'HKCU\Control Panel\Desktop' /v SCRNSAVE.EXE /d 'C:\windows\system32\other.scr' /f
+            snapshot before
+        fi
+        silently "$setup" "${args[@]}" || fail "$round: the installer failed: $(cat "$work/install.log")"
+        snapshot "installed-$round"
+        for f in "$installed/tessarine.exe" "$installed/tessarine-replay.exe" "$installed/uninstall.exe" "$scr" \
+                 "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tessarine.lnk"; do
+            [ -f "$f" ] || fail "$round: not installed: ${f#"$WINEPREFIX"/}"
+        done
+        entry=$(query "$uninstall_key")
+        for value in 'DisplayName    REG_SZ    Tessarine' "DisplayVersion    REG_SZ    ${TESSARINE_VERSION:?}" \
+                     'UninstallString    REG_SZ    "C:\Program Files\Tessarine\uninstall.exe"'; do
+            grep -qF "$value" <<<"$entry" || fail "$round: the uninstall entry lacks $value: $entry"
+        done
+        saver=$(query 'HKCU\Control Panel\Desktop' /v SCRNSAVE.EXE | awk '/SCRNSAVE.EXE/ {print $3}')
+        if [ "$round" = plain ]; then
+            [ -z "$saver" ] || fail "/S alone made $saver the screen saver"
+        elif [ "$round" = replace ]; then
+            [ "$saver" = 'C:\windows\system32\tessarine.scr' ] || fail "/S /SETSAVER over another: SCRNSAVE.EXE is '$saver'"
+        else
+            [ "$saver" = 'C:\windows\system32\tessarine.scr' ] || fail "/S /SETSAVER: SCRNSAVE.EXE is '$saver'"
+            echo "--- what the installer changed (/S /SETSAVER): files"
+            diff "$work/before.files" "$work/installed-$round.files" | grep '^[<>]'
+            echo "--- and the registry"
+            diff "$work/before.reg" "$work/installed-$round.reg" | grep '^[<>]'
+            # The installed saver, as the system starts it.
+            program=$scr
+            pointer_centred
+            saver_covers_screen /s
+            xdotool key a
+            expect_exit 0 "a key"
+            app_pid=
+            wait_window_gone || fail "the saver's window stayed"
+        fi
+        silently "$installed/uninstall.exe" /S || fail "$round: the uninstaller failed: $(cat "$work/install.log")"
+        # An NSIS uninstaller runs from a copy of itself in the user's temporary folder, which
+        # it can only mark to be deleted when Windows next starts: the prefix restarts.
+        settle
+        silently wineboot -r
+        snapshot "uninstalled-$round"
+        diff "$work/before.files" "$work/uninstalled-$round.files" >"$work/files.diff" ||
+            fail "$round: the uninstaller left the files changed: $(cat "$work/files.diff")"
+        diff "$work/before.reg" "$work/uninstalled-$round.reg" >"$work/reg.diff" ||
+            fail "$round: the uninstaller left the registry changed: $(cat "$work/reg.diff")"
+    done
+    ;;
 saver-bad-arguments)
     start_x
     expect_box 2 "unknown argument '/x'" /x
