@@ -6,7 +6,8 @@
 # The builds are CMake presets (CMakePresets.json), one folder each under build/.
 # and a few more: make bench, make cpu, make fuzz, make soak, make check-trig, make arm64,
 # make wasm, make install PREFIX=..., make windows (the Windows programs in build/windows),
-# make web (the browser page in build/web) and make serve
+# make web (the browser page in build/web), make serve, and make dist (the release files in
+# dist/: the Debian package, the Windows installer and zip, the web bundle, SHA256SUMS)
 
 JOBS ?= $(shell nproc)
 BUILD := build/release
@@ -27,12 +28,13 @@ WEBPAGE := build/web
 WEBPROBED := build/web-probed
 PORT ?= 8080
 WINBUILD := build/windows
+DIST := dist
 
 # emscripten's JavaScript tools need acorn from Debian's /usr/share/nodejs, where a node from
 # another source does not look by itself.
 export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
 
-.PHONY: run test build windows bootstrap bootstrap-test bootstrap-web bootstrap-web-test bootstrap-windows web serve \
+.PHONY: run test build windows dist bootstrap-dist bootstrap bootstrap-test bootstrap-web bootstrap-web-test bootstrap-windows web serve \
         web-test-deps asan fuzz-smoke fuzz soak bench cpu install clean plain-check \
         bootstrap-cross soft arm64 wasm cross check-trig
 
@@ -55,6 +57,9 @@ bootstrap-web-test:
 bootstrap-cross:
 	@scripts/bootstrap.sh run test cross
 
+bootstrap-dist:
+	@scripts/bootstrap.sh run windows web dist
+
 run: bootstrap
 	cmake --preset run
 	cmake --build --preset run -j $(JOBS)
@@ -74,9 +79,14 @@ windows: bootstrap-windows
 	cmake --build --preset windows -j $(JOBS)
 
 
+# The release files, each built from nothing in build/dist (see scripts/dist.sh): the same
+# bytes from every clone of the same commit.
+dist: bootstrap-dist
+	JOBS=$(JOBS) scripts/dist.sh $(DIST)
+
 # The browser tests (ctest label web) open the page from make web; the wine tests run the
-# programs of make windows.
-test: web web-test-deps windows build
+# programs of make windows; the dist tests judge, install and rebuild the files of make dist.
+test: web web-test-deps windows dist build
 	ctest --preset release -j $(JOBS)
 	$(MAKE) --no-print-directory asan fuzz-smoke cross plain-check
 

@@ -64,9 +64,9 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, const char* 
         const TSettingRow* setting = FindSetting(name);
         if (setting && !setting->CommandLine)
             setting = nullptr;
-        const bool known = setting || name == "help" || name == "root" || name == "window-id" ||
-                           name == "window" || name == "saver" || name == "background" ||
-                           name == "x11";
+        const bool known = setting || name == "help" || name == "version" || name == "root" ||
+                           name == "window-id" || name == "window" || name == "saver" ||
+                           name == "background" || name == "x11";
         if (!known)
             throw EArgumentException("unknown option " + Quote(arg) + " (see --help)");
         // Said twice, an option would leave the reader to guess which one counts.
@@ -91,6 +91,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, const char* 
                                               : 1);
         } else if (name == "help") {
             result.Help = true;
+        } else if (name == "version") {
+            result.Version = true;
         } else if (name == "root") {
             ++modes;
             result.Host.Window = THostWindow::Foreign;
@@ -127,7 +129,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, const char* 
         throw EArgumentException(
             "--root, --window-id, --window, --saver and --background exclude each other");
     // The desktop animation is steered by hand and has no settings.
-    if (firstSetting && modes == 0 && !result.Help)
+    if (firstSetting && modes == 0 && !result.Help && !result.Version)
         throw EArgumentException("--" + std::string(firstSetting->Name) +
                                  " is for the screen-saver modes (--root, --window-id, --window, "
                                  "--saver)");
@@ -253,7 +255,7 @@ TSaverCommandLine ParseSaverCommandLine(const std::vector<std::string>& args)
 std::string UsageText()
 {
     return "Usage: tessarine [--root | --window-id ID | --window | --saver | --background]\n"
-           "                 [SETTINGS] [--x11] | --help\n"
+           "                 [SETTINGS] [--x11] | --help | --version\n"
            "\n"
            "Without options: a ring of cubes spinning full screen; the mouse steers it, Esc quits.\n"
            "\n"
@@ -272,6 +274,7 @@ std::string UsageText()
            "\n"
            "  --x11           use X11 even on a Wayland desktop (as TESSARINE_HOST=x11 does)\n"
            "  --help          print this help and exit\n"
+           "  --version       print the version and exit\n"
            "\n"
            "Exit status: 0 when it was closed, 1 when it failed, 2 for bad arguments.\n";
 }

@@ -10,6 +10,7 @@
 // animation; the screen-saver modes follow the conventions of xscreensaver's hacks.
 struct TCommandLine {
     bool Help = false;
+    bool Version = false;
     // Run on X11 even where a Wayland compositor is named (--x11).
     bool X11 = false;
     THostSettings Host;

@@ -5,6 +5,7 @@
 
 #include "app/Options.h"
 #include "app/Run.h"
+#include "app/Version.h"
 #include "platform/CommandLine.h"
 #include "platform/EndSignals.h"
 #if defined(_WIN32)
@@ -71,6 +72,10 @@ int main(int argc, char** argv)
     }
     if (options.Help) {
         std::fputs(UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (options.Version) {
+        std::puts("tessarine " TESSARINE_VERSION);
         return 0;
     }
 #ifdef __EMSCRIPTEN__

@@ -17,9 +17,10 @@ declare -A groups=(
     # font; Xvfb merely recommends them, and recommends are not installed here. The Wayland tests
     # run a headless sway, screenshot it with grim and type with wtype, and weston as a compositor
     # without the layer shell. swayidle and xautolock are the idle daemons that start --saver.
+    # Pillow (python3-pil) reads the replay tool's animated PNGs.
     [test]="libgtest-dev libbenchmark-dev libmpfr-dev libx11-dev xvfb xauth xfonts-base xdotool
             x11-apps x11-utils x11-xserver-utils xserver-xephyr xscreensaver imagemagick procps clang
-            libclang-rt-14-dev desktop-file-utils xprintidle
+            libclang-rt-14-dev desktop-file-utils xprintidle python3-pil
             sway grim wtype weston swayidle xautolock"
     # The browser page: the WebAssembly toolchain. Node.js and npm are checked by their commands
     # below, as they may come from elsewhere.
@@ -30,6 +31,11 @@ declare -A groups=(
     # The Windows programs: the mingw-w64 cross compiler, and wine to test them (the 64-bit
     # loader comes with wine64).
     [windows]="cmake make g++-mingw-w64-x86-64 wine wine64"
+    # The release files (make dist): the Debian package by CPack (dpkg-shlibdeps for its
+    # dependencies, dpkg-buildflags for Debian's hardening), the Windows installer by NSIS, the
+    # zip; and what judges them: lintian, appstreamcli, desktop-file-validate, man to render the
+    # pages.
+    [dist]="cmake make g++ dpkg-dev nsis zip lintian appstream desktop-file-utils man-db"
     # The cross builds `make test` checks against native: ARM64 (run under qemu) and
     # WebAssembly (Debian's emscripten, run under node).
     [cross]="g++-aarch64-linux-gnu qemu-user emscripten"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes the README's pictures and the application icons with tessarine-replay, from the frames
 # the real program draws. Usage: scripts/make-pictures.sh [BUILD-DIR]   (default build/release)
-# Writes docs/frame.png, docs/spin.gif, data/icons/hicolor/*/apps/tessarine.png and the Windows
-# icon data/icons/tessarine.ico.
+# Writes docs/frame.png and docs/spin.png (an animated PNG) with the tool alone, and
+# data/icons/hicolor/*/apps/tessarine.png and the Windows icon data/icons/tessarine.ico, which
+# ImageMagick crops and scales.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/release}
@@ -12,25 +13,17 @@ command -v convert >/dev/null || { echo "needs ImageMagick's convert" >&2; exit 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# A still frame: the start-up spin, a few ticks in.
+# A still frame: the start-up spin, a few ticks in. Then the spin: twenty ticks make one whole
+# turn at the start-up rate, so the animation of the ticks 1 to 20 loops without a seam.
 "$replay" <<SCRIPT
 screen 640 480
 tick 4
-png $work/frame.png
+png $root/docs/frame.png 120 40 400 400
 SCRIPT
-convert "$work/frame.png" -crop 400x400+120+40 +repage "$root/docs/frame.png"
-
-# The spin: twenty ticks make one whole turn at the start-up rate; the pointer then steers it.
-{
-    echo "screen 640 480"
-    for i in $(seq -w 0 39); do
-        [ "$i" = 20 ] && echo "move 560 140"
-        echo "tick"
-        echo "png $work/spin-$i.png"
-    done
-} | "$replay"
-convert -delay 8 -loop 0 "$work"/spin-*.png -crop 400x400+120+40 +repage -layers Optimize \
-    "$root/docs/spin.gif"
+"$replay" <<SCRIPT
+screen 640 480
+apng $root/docs/spin.png 20 80 120 40 400 400
+SCRIPT
 
 # Icons: a frame of the figure at its largest, cropped to the figure.
 "$replay" <<SCRIPT

@@ -135,8 +135,21 @@ TEST(CommandLine, HelpNamesEveryMode)
 {
     const std::string help = UsageText();
     for (const char* option : {"--root", "--window-id", "--window", "--saver", "--background", "--x11",
-                               "TESSARINE_HOST=x11", "--help", "XSCREENSAVER_WINDOW"})
+                               "TESSARINE_HOST=x11", "--help", "--version", "XSCREENSAVER_WINDOW"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
+// --version asks for the version alone: beside a mode and its settings it is no error, and
+// nothing else turns it on.
+TEST(CommandLine, Version)
+{
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--version"}, {"-version"}, {"--window", "--version"},
+          {"--version", "--speed", "5"}})
+        EXPECT_TRUE(ParseCommandLine(args, nullptr).Version) << args[0];
+    EXPECT_FALSE(ParseCommandLine({}, nullptr).Version);
+    EXPECT_FALSE(ParseCommandLine({"--help"}, nullptr).Version);
+    EXPECT_THROW(ParseCommandLine({"--versions"}, nullptr), EArgumentException);
 }
 
 }  // namespace

@@ -1087,6 +1087,18 @@ xscreensaver-installed)
                                    env PATH="$hackdir:$PATH" HOME="$home" DISPLAY="$DISPLAY")
     run_daemon "tessarine --root" "^tessarine --root"
     ;;
+xscreensaver-system)
+    # The hack as a package installs it: the daemon, told only `tessarine --root`, finds it in its
+    # own directory, the only place it can, as the PATH it is given holds just its two commands.
+    [ -x /usr/libexec/xscreensaver/tessarine ] || fail "no hack in /usr/libexec/xscreensaver"
+    start_x 1024x768x24 -ac
+    prepare_daemon_home
+    mkdir -p "$work/bin"
+    ln -s "$(command -v xscreensaver)" "$(command -v xscreensaver-command)" "$work/bin/"
+    as_user=(env PATH="$work/bin" HOME="$home" DISPLAY="$DISPLAY")
+    [ "$(id -u)" = 0 ] && as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups "${as_user[@]}")
+    run_daemon "tessarine --root" "^tessarine --root"
+    ;;
 *)
     fail "unknown case"
     ;;

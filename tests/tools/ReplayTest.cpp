@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/Version.h"
 #include "render/Projection.h"
 #include "support/FileSizeLimit.h"
 #include "support/HeadlessApp.h"
@@ -298,7 +299,14 @@ TEST(Replay, ErrorsNameTheLineAndExitTwo)
         {"screen 100 100\ntick 2147483647\n", "line 2: N must be"},
         {"screen 100 100\ndump now\n", "line 2: 'dump' takes no arguments"},
         {"screen 100 100\nkey\n", "line 2: 'key' takes 1 to 4 arguments"},
-        {"screen 100 100\npng\n", "line 2: 'png' takes 1 argument"},
+        {"screen 100 100\npng\n", "line 2: 'png' takes 1 to 5 arguments"},
+        {"screen 100 100\npng x.png 1 2 3\n", "line 2: 'png' takes the area as X Y W H, all four"},
+        {"screen 100 100\npng x.png 0 0 101 1\n", "line 2: W must be a whole number from 1 to 100, not '101'"},
+        {"screen 100 100\npng x.png 99 100 1 1\n", "line 2: Y must be a whole number from 0 to 99"},
+        {"screen 100 100\napng x.png 0 10\n", "line 2: N must be a whole number from 1 to 1000, not '0'"},
+        {"screen 100 100\napng x.png 1 65536\n", "line 2: MS must be a whole number from 1 to 65535"},
+        {"screen 100 100\napng x.png 2 10 50 50 51 1\n", "line 2: W must be a whole number from 1 to 50"},
+        {"screen 100 100\napng /nonexistent-dir/x.png 2 10\n", "line 2: cannot write '/nonexistent-dir/x.png'"},
         {"screen 100 100\n" + std::string(10001, '#') + "\n",
          "line 2: too long (the limit is 10000 bytes)"},
         {"screen 100 100\n\x1b]0;owned\x07\n", "line 2: unknown command '\\x1b]0;owned\\x07'"},
@@ -320,6 +328,9 @@ TEST(Replay, CommandLine)
     EXPECT_EQ(help.Code, 0);
     EXPECT_NE(help.Out.find("usage: tessarine-replay [--dump-every] [--speed N] [SCRIPT]"),
               std::string::npos);
+    const TOutcome version = Replay("screen 10 10\ndump\n", {"--version"});
+    EXPECT_EQ(version.Code, 0);
+    EXPECT_EQ(version.Out, "tessarine-replay " TESSARINE_VERSION "\n");
     EXPECT_EQ(Replay("", {"--frobnicate"}).Code, 2);
     EXPECT_EQ(Replay("", {"/nonexistent/script"}).Code, 2);
     EXPECT_EQ(Replay("", {"a", "b"}).Code, 2);
@@ -363,10 +374,10 @@ TEST(Replay, HelpAndParserShareOneListOfCommands)
             std::islower(static_cast<unsigned char>(line[2])))
             listed.push_back(Split(line)[0]);
     EXPECT_EQ(listed, (std::vector<std::string>{"screen", "tick", "move", "drag", "down", "key", "png",
-                                                "dump"}));
+                                                "apng", "dump"}));
     // Each listed command is known to the parser, which holds it to its arguments.
     for (const std::string& name : listed) {
-        const TOutcome r = Replay("screen 10 10\n" + name + " 1 2 3 4 5\n");
+        const TOutcome r = Replay("screen 10 10\n" + name + " 1 2 3 4 5 6 7 8\n");
         EXPECT_EQ(r.Code, 2);
         EXPECT_NE(r.Err.find("line 2: '" + name + "' "), std::string::npos) << r.Err;
     }

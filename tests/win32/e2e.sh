@@ -686,8 +686,8 @@ saver-settings)
     ;;
 saver-dialog-layout)
     # At 100%, 150% and 200% (96, 144 and 192 DPI) every control of the settings dialog holds its
-    # text, measured in its font (poke.exe dialog-layout), inside the client area and clear of the
-    # others. Wine 8 takes the DPI from LogPixels under HKCU\Control Panel\Desktop when a process
+    # text, measured with GetTextExtentPoint32W in the dialog's font by poke.exe dialog-layout,
+    # inside the client area and clear of the others. Wine 8 takes the DPI from LogPixels under HKCU\Control Panel\Desktop when a process
     # starts; on a copy of the prefix, so that the other cases keep 96.
     start_x
     own_copy_of_prefix
@@ -698,13 +698,10 @@ saver-dialog-layout)
         # A new wine server, and with it a desktop process, that start at this DPI.
         "$wineserver" -k 2>/dev/null; "$wineserver" -w 2>/dev/null
         hold_desktop "the shared display"
-        open_dialog() {
-            "$wine64" "$program" /c >"$work/out.log" 2>"$work/err.log" &
-            app_pid=$!
-            dialog_shown() { xdotool search --name '^Tessarine settings$' >/dev/null 2>&1; }
-            wait_for $((2 * WAIT_SECONDS)) dialog_shown || fail "$dpi DPI: no settings dialog"
-        }
-        open_dialog
+        "$wine64" "$program" /c >"$work/out.log" 2>"$work/err.log" &
+        app_pid=$!
+        dialog_shown() { xdotool search --name '^Tessarine settings$' >/dev/null 2>&1; }
+        wait_for $((2 * WAIT_SECONDS)) dialog_shown || fail "$dpi DPI: no settings dialog"
         poke dialog-layout >"$work/layout" || fail "$dpi DPI: poke.exe dialog-layout failed"
         sed "s/^/$dpi DPI: /" "$work/layout"
         read -r _ seen _ height _ < <(sed -n 's/[(,]//g; 1p' "$work/layout")
@@ -718,6 +715,88 @@ saver-dialog-layout)
         kill "$app_pid" 2>/dev/null
         wait "$app_pid" 2>/dev/null
         app_pid=
+    done
+    ;;
+installer)
+    # The release's installer (the program argument) in a copy of the fresh prefix: /S installs
+    # the programs, the screen saver where the settings list it, the Start-menu entry and the
+    # uninstall entry, and leaves the user's screen saver alone unless /SETSAVER asks; the
+    # installed saver runs; the uninstaller leaves files and registry as they were before, the
+    # user's own screen saver put back.
+    start_x
+    own_copy_of_prefix
+    setup=$program
+    settle() { "$wineserver" -w; }
+    # The files, but for the empty folder an NSIS uninstaller's copy of itself ran from (see
+    # below); the registry as wine stores it, without the times it keeps of each key's last
+    # change and without the devices wine enumerates afresh each time it starts (display
+    # adapters, monitors).
+    snapshot() {
+        settle
+        find "$WINEPREFIX/drive_c" -printf '%y %P\n' | grep -v '^d users/[^/]*/Temp/~nsu[0-9]*\.tmp$' |
+            sort >"$work/$1.files"
+        cat "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg" | grep -v '^#time=' |
+            sed 's/^\(\[.*\]\) [0-9]*$/\1/' |
+            awk '/^\[/ { skip = $0 ~ /^\[System\\\\CurrentControlSet\\\\(Control\\\\Class|Enum|Control\\\\Video)\\\\/ }
+                 !skip' >"$work/$1.reg"
+    }
+    silently() { env -u DISPLAY "$wine64" "$@" >>"$work/install.log" 2>&1; }
+    query() { env -u DISPLAY "$wine64" reg query "$@" 2>/dev/null | tr -d '\r'; }
+    uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tessarine'
+    installed=$WINEPREFIX/drive_c/Program\ Files/Tessarine
+    scr=$WINEPREFIX/drive_c/windows/system32/tessarine.scr
+    # Wine settles a moved prefix on its first run; what it does then is no installer's doing.
+    silently cmd /c exit
+    snapshot before
+    for round in plain setsaver replace; do
+        args=(/S)
+        [ "$round" != plain ] && args=(/S /SETSAVER)
+        if [ "$round" = replace ]; then
+            # A user with a screen saver of their own gets it back.
+            silently reg add 'HKCU\Control Panel\Desktop' /v SCRNSAVE.EXE /d 'C:\windows\system32\other.scr' /f
+            snapshot before
+        fi
+        silently "$setup" "${args[@]}" || fail "$round: the installer failed: $(cat "$work/install.log")"
+        snapshot "installed-$round"
+        for f in "$installed/tessarine.exe" "$installed/tessarine-replay.exe" "$installed/uninstall.exe" "$scr" \
+                 "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tessarine.lnk"; do
+            [ -f "$f" ] || fail "$round: not installed: ${f#"$WINEPREFIX"/}"
+        done
+        entry=$(query "$uninstall_key")
+        for value in 'DisplayName    REG_SZ    Tessarine' "DisplayVersion    REG_SZ    ${TESSARINE_VERSION:?}" \
+                     'UninstallString    REG_SZ    "C:\Program Files\Tessarine\uninstall.exe"'; do
+            grep -qF "$value" <<<"$entry" || fail "$round: the uninstall entry lacks $value: $entry"
+        done
+        saver=$(query 'HKCU\Control Panel\Desktop' /v SCRNSAVE.EXE | awk '/SCRNSAVE.EXE/ {print $3}')
+        if [ "$round" = plain ]; then
+            [ -z "$saver" ] || fail "/S alone made $saver the screen saver"
+        elif [ "$round" = replace ]; then
+            [ "$saver" = 'C:\windows\system32\tessarine.scr' ] || fail "/S /SETSAVER over another: SCRNSAVE.EXE is '$saver'"
+        else
+            [ "$saver" = 'C:\windows\system32\tessarine.scr' ] || fail "/S /SETSAVER: SCRNSAVE.EXE is '$saver'"
+            echo "--- what the installer changed (/S /SETSAVER): files"
+            diff "$work/before.files" "$work/installed-$round.files" | grep '^[<>]'
+            echo "--- and the registry"
+            diff "$work/before.reg" "$work/installed-$round.reg" | grep '^[<>]'
+            # The installed saver, as the system starts it.
+            program=$scr
+            pointer_centred
+            saver_covers_screen /s
+            xdotool key a
+            expect_exit 0 "a key"
+            app_pid=
+            wait_window_gone || fail "the saver's window stayed"
+        fi
+        silently "$installed/uninstall.exe" /S || fail "$round: the uninstaller failed: $(cat "$work/install.log")"
+        # An NSIS uninstaller runs from a copy of itself in the user's temporary folder, which
+        # it can only mark to be deleted when Windows next starts: the prefix restarts.
+        settle
+        silently wineboot -r
+        snapshot "uninstalled-$round"
+        diff "$work/before.files" "$work/uninstalled-$round.files" >"$work/files.diff" ||
+            fail "$round: the uninstaller left the files changed: $(cat "$work/files.diff")"
+        diff "$work/before.reg" "$work/uninstalled-$round.reg" >"$work/reg.diff" ||
+            fail "$round: the uninstaller left the registry changed: $(cat "$work/reg.diff")"
     done
     ;;
 saver-bad-arguments)

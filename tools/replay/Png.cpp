@@ -100,11 +100,12 @@ void FixedMatch(TBitWriter& w, int length, int distance)
     w.Bits(uint32_t(distance - DistanceBase[d]), DistanceExtra[d]);
 }
 
-// The zlib stream of the image's rows (each a filter byte 0 and the RGB bytes), compressed
-// greedily against three candidate distances.
-std::string Deflate(const TPixelBuffer& pixels)
+// The zlib stream of the rows of the area of the image (each a filter byte 0 and the RGB bytes),
+// compressed greedily against three candidate distances.
+std::string Deflate(const TPixelBuffer& pixels, const TRect& area)
 {
-    const size_t stride = 1 + size_t(pixels.Width()) * 3;
+    const int width = area.Right - area.Left;
+    const size_t stride = 1 + size_t(width) * 3;
     std::string out;
     out += char(0x78);  // deflate, 32 KiB window
     out += char(0x01);  // no preset dictionary, fastest; (0x78 << 8 | 0x01) % 31 == 0
@@ -115,11 +116,11 @@ std::string Deflate(const TPixelBuffer& pixels)
     // The previous row and this one, back to back, so matches may reach into the row above.
     std::vector<uint8_t> rows(2 * stride);
     const size_t candidates[3] = {1, 3, stride};
-    for (int y = 0; y < pixels.Height(); ++y) {
+    for (int y = 0; y < area.Bottom - area.Top; ++y) {
         uint8_t* row = rows.data() + stride;
         row[0] = 0;
-        const uint32_t* p = pixels.Row(y);
-        for (int x = 0; x < pixels.Width(); ++x) {
+        const uint32_t* p = pixels.Row(area.Top + y) + area.Left;
+        for (int x = 0; x < width; ++x) {
             row[1 + 3 * x] = uint8_t(p[x] >> 16);
             row[2 + 3 * x] = uint8_t(p[x] >> 8);
             row[3 + 3 * x] = uint8_t(p[x]);
@@ -161,35 +162,52 @@ std::string Deflate(const TPixelBuffer& pixels)
     return out;
 }
 
-std::string EncodePng(const TPixelBuffer& pixels)
+void PutBig16(std::string& out, uint16_t v)
 {
-    std::string png("\x89PNG\r\n\x1a\n", 8);
-    uint8_t header[13];
-    const uint32_t width = uint32_t(pixels.Width()), height = uint32_t(pixels.Height());
-    for (int i = 0; i < 4; ++i) {
-        header[i] = uint8_t(width >> (24 - 8 * i));
-        header[4 + i] = uint8_t(height >> (24 - 8 * i));
-    }
-    header[8] = 8;   // bits per sample
-    header[9] = 2;   // RGB
-    header[10] = 0;  // deflate
-    header[11] = 0;  // adaptive filtering (each row says which; all say none)
-    header[12] = 0;  // not interlaced
-    PutChunk(png, "IHDR", header, sizeof header);
-    const std::string data = Deflate(pixels);
-    constexpr size_t ChunkSize = size_t(1) << 20;
+    out += char(v >> 8);
+    out += char(v);
+}
+
+void PutChunk(std::string& out, const char* type, const std::string& data)
+{
+    PutChunk(out, type, reinterpret_cast<const uint8_t*>(data.data()), data.size());
+}
+
+std::string Header(int width, int height)
+{
+    std::string header;
+    PutBig32(header, uint32_t(width));
+    PutBig32(header, uint32_t(height));
+    header += char(8);  // bits per sample
+    header += char(2);  // RGB
+    header += char(0);  // deflate
+    header += char(0);  // adaptive filtering (each row says which; all say none)
+    header += char(0);  // not interlaced
+    return header;
+}
+
+// A zlib stream as image data chunks (IDAT, or an animation frame's fdAT after its sequence
+// number), a mebibyte each at most.
+constexpr size_t ChunkSize = size_t(1) << 20;
+
+void PutImageData(std::string& png, const std::string& data)
+{
     for (size_t at = 0; at < data.size(); at += ChunkSize)
         PutChunk(png, "IDAT", reinterpret_cast<const uint8_t*>(data.data()) + at,
                  data.size() - at < ChunkSize ? data.size() - at : ChunkSize);
+}
+
+std::string EncodePng(const TPixelBuffer& pixels, const TRect& area)
+{
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    PutChunk(png, "IHDR", Header(area.Right - area.Left, area.Bottom - area.Top));
+    PutImageData(png, Deflate(pixels, area));
     PutChunk(png, "IEND", nullptr, 0);
     return png;
 }
 
-}  // namespace
-
-std::string WritePng(const std::string& path, const TPixelBuffer& pixels)
+std::string WriteBytes(const std::string& path, const std::string& bytes)
 {
-    const std::string bytes = EncodePng(pixels);
     // Written beside the target and put in place only when complete: a failure (a full disk, a
     // size limit) leaves what the path held before.
     TAtomicFile file;
@@ -207,4 +225,64 @@ std::string WritePng(const std::string& path, const TPixelBuffer& pixels)
         at += n;
     }
     return file.Commit();
+}
+
+}  // namespace
+
+std::string WritePng(const std::string& path, const TPixelBuffer& pixels)
+{
+    return WriteBytes(path, EncodePng(pixels, pixels.Bounds()));
+}
+
+std::string WritePng(const std::string& path, const TPixelBuffer& pixels, const TRect& area)
+{
+    return WriteBytes(path, EncodePng(pixels, area));
+}
+
+TApngWriter::TApngWriter(const TRect& area, int delayMs) : Area(area), DelayMs(delayMs) {}
+
+void TApngWriter::Add(const TPixelBuffer& pixels)
+{
+    Frames.push_back(Deflate(pixels, Area));
+}
+
+// The animation as the APNG extension has it: the canvas in IHDR, the frame count in acTL, then
+// each frame's control (fcTL: its size, place and delay) before its data, the first frame's in
+// IDAT (what a reader without the extension shows), the others' in fdAT. Every frame covers the
+// whole canvas and replaces it, so each frame is whole in itself and a loop has no seam.
+std::string TApngWriter::Write(const std::string& path) const
+{
+    const int width = Area.Right - Area.Left, height = Area.Bottom - Area.Top;
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    PutChunk(png, "IHDR", Header(width, height));
+    std::string control;
+    PutBig32(control, uint32_t(Frames.size()));
+    PutBig32(control, 0);  // plays: 0 is for ever
+    PutChunk(png, "acTL", control);
+    uint32_t sequence = 0;
+    for (size_t i = 0; i < Frames.size(); ++i) {
+        std::string frame;
+        PutBig32(frame, sequence++);
+        PutBig32(frame, uint32_t(width));
+        PutBig32(frame, uint32_t(height));
+        PutBig32(frame, 0);  // x offset
+        PutBig32(frame, 0);  // y offset
+        PutBig16(frame, uint16_t(DelayMs));
+        PutBig16(frame, 1000);  // the delay is in thousandths of a second
+        frame += char(0);       // dispose: none (the next frame covers it all anyway)
+        frame += char(0);       // blend: source, the frame's pixels replace the canvas's
+        PutChunk(png, "fcTL", frame);
+        if (i == 0) {
+            PutImageData(png, Frames[i]);
+            continue;
+        }
+        for (size_t at = 0; at < Frames[i].size(); at += ChunkSize) {
+            std::string data;
+            PutBig32(data, sequence++);
+            data.append(Frames[i], at, ChunkSize);
+            PutChunk(png, "fdAT", data);
+        }
+    }
+    PutChunk(png, "IEND", nullptr, 0);
+    return WriteBytes(path, png);
 }

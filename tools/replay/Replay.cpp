@@ -22,6 +22,7 @@
 #include "app/Quote.h"
 #include "app/Settings.h"
 #include "app/Unit1.h"
+#include "app/Version.h"
 #include "gfx/SysUtils.h"
 #include "platform/headless/HeadlessRun.h"
 #include "tools/replay/Dump.h"
@@ -34,6 +35,8 @@ constexpr long MaxScreen = 16384;
 // A million frames take the tool a minute or two and the program 2.8 hours of its clock; a
 // longer run is several lines, so a slip of the keyboard cannot start a two-day one.
 constexpr long MaxTicks = 1000000;
+// An animation keeps every frame in memory until it is written.
+constexpr long MaxAnimationFrames = 1000;
 // Far longer than any command (a PNG path included); a file without line breaks, such as
 // /dev/zero, ends the run here instead of filling the memory.
 constexpr size_t MaxLine = 10000;
@@ -58,7 +61,7 @@ struct TCommand {
 
 const std::vector<TCommand>& Commands();
 
-enum class TOptionKind { DumpEvery, Help };
+enum class TOptionKind { DumpEvery, Help, Version };
 
 struct TOption {
     const char* Name;
@@ -70,6 +73,7 @@ struct TOption {
 const TOption Options[] = {
     {"--dump-every", nullptr, TOptionKind::DumpEvery, "also dump after every tick"},
     {"--help", "-h", TOptionKind::Help, "print this text"},
+    {"--version", nullptr, TOptionKind::Version, "print the version"},
 };
 
 bool ParseInt(const std::string& text, long lo, long hi, long& value)
@@ -187,11 +191,33 @@ public:
     void Png(const TWords& w)
     {
         const TPixelBuffer& window = Headless::Window();
+        const TRect area = Area(w, 2, "png");
         std::string why;
         try {
-            why = WritePng(w[1], window);
+            why = WritePng(w[1], window, area);
         } catch (const std::bad_alloc&) {
             why = "not enough memory for a " + Size(window) + " PNG";
+        }
+        if (!why.empty())
+            throw TScriptError{"cannot write " + Quote(w[1], 1024) + ": " + why};
+    }
+
+    // N ticks, the window (or the area X Y W H of it) after each one a frame of an animated PNG,
+    // shown for MS milliseconds.
+    void Apng(const TWords& w)
+    {
+        const long ticks = Number(w, 2, 1, MaxAnimationFrames, "N");
+        const long delay = Number(w, 3, 1, 65535, "MS");
+        TApngWriter animation(Area(w, 4, "apng"), int(delay));
+        std::string why;
+        try {
+            for (long i = 0; i < ticks && !Run->Program().Terminated(); ++i) {
+                Tick({"tick"});
+                animation.Add(Headless::Window());
+            }
+            why = animation.Write(w[1]);
+        } catch (const std::bad_alloc&) {
+            why = "not enough memory for " + std::to_string(ticks) + " frames";
         }
         if (!why.empty())
             throw TScriptError{"cannot write " + Quote(w[1], 1024) + ": " + why};
@@ -200,6 +226,21 @@ public:
     void Dump(const TWords&) { DumpState(Out, *f, Frames); }
 
 private:
+    // The window, or the area X Y W H of it the words from `first` on name.
+    static TRect Area(const TWords& w, size_t first, const char* command)
+    {
+        const TPixelBuffer& window = Headless::Window();
+        if (w.size() <= first)
+            return window.Bounds();
+        if (w.size() != first + 4)
+            throw TScriptError{std::string("'") + command + "' takes the area as X Y W H, all four"};
+        const long x = Number(w, first, 0, window.Width() - 1, "X");
+        const long y = Number(w, first + 1, 0, window.Height() - 1, "Y");
+        const long width = Number(w, first + 2, 1, window.Width() - x, "W");
+        const long height = Number(w, first + 3, 1, window.Height() - y, "H");
+        return TRect{int(x), int(y), int(x + width), int(y + height)};
+    }
+
     static int X(const TWords& w) { return int(Number(w, 1, INT32_MIN, INT32_MAX, "X")); }
     static int Y(const TWords& w) { return int(Number(w, 2, INT32_MIN, INT32_MAX, "Y")); }
 
@@ -223,8 +264,13 @@ const std::vector<TCommand>& Commands()
         {"down", "X Y", 2, 2, true, "a button press", &TReplay::Down},
         {"key", "CODE [shift|ctrl|alt ...]", 1, 4, true,
          "a key press (27 is Esc, which closes the program)", &TReplay::Key},
-        {"png", "FILE", 1, 1, true,
-         "write the window as it stands as a PNG", &TReplay::Png},
+        {"png", "FILE [X Y W H]", 1, 5, true,
+         "write the window as it stands (or its area X Y W H) as a PNG", &TReplay::Png},
+        {"apng", "FILE N MS [X Y W H]", 3, 7, true,
+         "N ticks (at most " + std::to_string(MaxAnimationFrames) +
+             "), the window or its area X Y W H after each one a frame of an animated PNG "
+             "shown MS milliseconds",
+         &TReplay::Apng},
         {"dump", "", 0, 0, true, "print the program's state", &TReplay::Dump},
     };
     return commands;
@@ -261,7 +307,7 @@ std::string Usage()
 {
     std::string text = "usage: tessarine-replay";
     for (const TOption& o : Options)
-        if (o.Kind != TOptionKind::Help)
+        if (o.Kind != TOptionKind::Help && o.Kind != TOptionKind::Version)
             text += std::string(" [") + o.Name + "]";
     for (const TSettingRow& row : SettingsTable)
         if (ReplaySetting(row))
@@ -364,9 +410,12 @@ int ReplayMain(int argc, const char* const* argv, std::istream& in, std::ostream
             if (arg == std::string(o.Name).substr(0, std::string(o.Name).find(' ')) ||
                 (o.Alias && arg == o.Alias))
                 option = &o;
-        if (option && option->Kind == TOptionKind::Help) {
+        if (option && (option->Kind == TOptionKind::Help || option->Kind == TOptionKind::Version)) {
             try {
-                sink << Usage();
+                if (option->Kind == TOptionKind::Help)
+                    sink << Usage();
+                else
+                    sink << "tessarine-replay " TESSARINE_VERSION "\n";
             } catch (const std::exception& e) {
                 return writeFailed(e);
             }
