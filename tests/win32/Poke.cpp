@@ -27,16 +27,22 @@
 //   poke.exe settings-focus    for the screen saver's settings dialog: "1" when it is its
 //                              thread's active window (else "0"), then the class of the control
 //                              that has the keyboard focus ("none" when none has)
+//   poke.exe dialog-layout     for the screen saver's settings dialog: "dpi N font H" (the
+//                              system's DPI and the controls' font's height), a "control" line
+//                              per child with its size and what its text needs, then one line
+//                              per problem ("cut", "outside", "overlap", "hidden"), or "ok"
 //
 // Exits 0 on success, 1 when the window is missing or a call fails, 2 on a usage error.
 #include <windows.h>
 #include <wtsapi32.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -105,6 +111,141 @@ bool PrintRect(HWND window)
     return true;
 }
 
+struct TChild {
+    HWND Window;
+    std::string Class;
+    std::wstring Text;
+    RECT Rect;  // in the dialog's client coordinates
+};
+
+BOOL CALLBACK AddChild(HWND window, LPARAM list)
+{
+    TChild c{window, {}, {}, {}};
+    char cls[64] = "";
+    GetClassNameA(window, cls, sizeof cls);
+    c.Class = cls;
+    // WM_GETTEXT, unlike GetWindowText across processes, gives an edit box's content.
+    wchar_t text[256] = L"";
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(window, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                        5000, &length);
+    c.Text = text;
+    GetWindowRect(window, &c.Rect);
+    MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&c.Rect), 2);
+    reinterpret_cast<std::vector<TChild>*>(list)->push_back(c);
+    return TRUE;
+}
+
+std::string Narrow(const std::wstring& text)
+{
+    std::string narrow;
+    for (wchar_t c : text)
+        narrow += c < 0x80 ? char(c) : '?';
+    return narrow;
+}
+
+// Whether every control of the settings dialog holds its text in its font, inside the client
+// area, apart from the others. A font handle is the owning process's own, and wine 8 does not
+// answer WM_GETFONT from another process at all: when the controls' font cannot be read from
+// here, the system's message font, which the dialog uses, stands in (read at the same DPI).
+int CheckDialogLayout()
+{
+    SetProcessDPIAware();
+    HWND dialog = FindWindowW(nullptr, L"Tessarine settings");
+    if (!dialog) {
+        std::fprintf(stderr, "poke: no settings dialog\n");
+        return 1;
+    }
+    std::vector<TChild> children;
+    EnumChildWindows(dialog, AddChild, reinterpret_cast<LPARAM>(&children));
+    if (children.empty()) {
+        std::fprintf(stderr, "poke: the settings dialog has no controls\n");
+        return 1;
+    }
+    RECT client;
+    GetClientRect(dialog, &client);
+    DWORD_PTR handle = 0;
+    SendMessageTimeoutW(children[0].Window, WM_GETFONT, 0, 0, SMTO_ABORTIFHUNG, 5000, &handle);
+    LOGFONTW font{};
+    const char* whose = "control's";
+    if (!handle || GetObjectW(HFONT(handle), sizeof font, &font) != sizeof font) {
+        NONCLIENTMETRICSW metrics{};
+        metrics.cbSize = sizeof metrics;
+        if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+            return 1;
+        font = metrics.lfMessageFont;
+        whose = "message";
+    }
+    HDC dc = GetDC(nullptr);
+    HFONT own = CreateFontIndirectW(&font);
+    HGDIOBJ old = SelectObject(dc, own);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    std::printf("dpi %d font %ld (%s font, %d px)\n", dpi, font.lfHeight, whose, int(tm.tmHeight));
+    int problems = 0;
+    auto problem = [&](const char* what, const TChild& c, const std::string& detail) {
+        std::printf("%s: %s \"%s\" %s\n", what, c.Class.c_str(), Narrow(c.Text).c_str(),
+                    detail.c_str());
+        ++problems;
+    };
+    for (const TChild& c : children) {
+        SIZE text{};
+        GetTextExtentPoint32W(dc, c.Text.c_str(), int(c.Text.size()), &text);
+        const bool button = _stricmp(c.Class.c_str(), "Button") == 0;
+        const LONG type = GetWindowLongW(c.Window, GWL_STYLE) & BS_TYPEMASK;
+        const bool box = button && (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX ||
+                                    type == BS_3STATE || type == BS_AUTO3STATE);
+        // A check box draws its square, then its text a few pixels on; a push button its text
+        // inside a frame of two edges each side; an edit box inside its border and a pixel more
+        // each side; a static just its text.
+        int needW = text.cx, needH = text.cy;
+        if (box) {
+            needW += GetSystemMetrics(SM_CXMENUCHECK) + MulDiv(4, dpi, 96);
+            needH = std::max(needH, int(GetSystemMetrics(SM_CYMENUCHECK)));
+        } else if (button) {
+            needW += 4 * GetSystemMetrics(SM_CXEDGE);
+            needH += 4 * GetSystemMetrics(SM_CYEDGE);
+        } else if (_stricmp(c.Class.c_str(), "Edit") == 0) {
+            // Wine's edit box takes WS_BORDER out of its style and draws the border inside its
+            // client area, a pixel from the text: counted whatever frame lies outside it.
+            RECT inside;
+            GetClientRect(c.Window, &inside);
+            needW += 2 * (GetSystemMetrics(SM_CXBORDER) + 1) +
+                     (c.Rect.right - c.Rect.left) - inside.right;
+            needH += 2 * (GetSystemMetrics(SM_CYBORDER) + 1) +
+                     (c.Rect.bottom - c.Rect.top) - inside.bottom;
+        }
+        const RECT& r = c.Rect;
+        const int w = r.right - r.left, h = r.bottom - r.top;
+        std::printf("control %s \"%s\" %dx%d at %ld,%ld needs %dx%d\n", c.Class.c_str(),
+                    Narrow(c.Text).c_str(), w, h, r.left, r.top, needW, needH);
+        if (w < needW || h < needH)
+            problem("cut", c, std::to_string(w) + "x" + std::to_string(h) + " for " +
+                                  std::to_string(needW) + "x" + std::to_string(needH));
+        if (r.left < 0 || r.top < 0 || r.right > client.right || r.bottom > client.bottom)
+            problem("outside", c, "reaches " + std::to_string(r.right) + "," +
+                                      std::to_string(r.bottom) + " of " +
+                                      std::to_string(client.right) + "x" +
+                                      std::to_string(client.bottom));
+        if (!IsWindowVisible(c.Window))
+            problem("hidden", c, "");
+    }
+    for (size_t i = 0; i < children.size(); ++i)
+        for (size_t j = i + 1; j < children.size(); ++j) {
+            RECT both;
+            if (IntersectRect(&both, &children[i].Rect, &children[j].Rect))
+                problem("overlap", children[i], "with " + children[j].Class + " \"" +
+                                                    Narrow(children[j].Text) + "\"");
+        }
+    SelectObject(dc, old);
+    DeleteObject(own);
+    ReleaseDC(nullptr, dc);
+    if (!problems)
+        std::printf("ok\n");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -113,7 +254,7 @@ int main(int argc, char** argv)
         !(argc == 3 && std::strcmp(argv[1], "run-wide") == 0)) {
         std::fprintf(stderr, "usage: poke.exe close|quit|endsession|cancelsession|displaychange|"
                              "rect|minimize|restore|lock|unlock|display-off|display-on|desktop|"
-                             "desktop-handles|monitors|settings-focus|press X Y|run-wide PROGRAM\n");
+                             "desktop-handles|monitors|settings-focus|dialog-layout|press X Y|run-wide PROGRAM\n");
         return 2;
     }
     const char* what = argv[1];
@@ -161,6 +302,8 @@ int main(int argc, char** argv)
         std::printf("%d %s\n", info.hwndActive == dialog ? 1 : 0, focus);
         return 0;
     }
+    if (std::strcmp(what, "dialog-layout") == 0)
+        return CheckDialogLayout();
     if (std::strcmp(what, "desktop") == 0) {
         // Wine starts its desktop process for the first window made on a display and waits only
         // ten seconds for it; on a busy machine it is not up by then and the window is refused.

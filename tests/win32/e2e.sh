@@ -259,6 +259,23 @@ own_copy_of_prefix() {
     export WINEPREFIX=$work/prefix
 }
 
+# Starts wine's desktop process for this case's own prefix on $DISPLAY and keeps it up, held by
+# poke.exe desktop as prefix.sh does for the shared prefix; $1 names the display in the failure.
+hold_desktop() {
+    local holder=
+    rm -f "$work/desktop.out"
+    desktop_ready() {
+        grep '^ready' "$work/desktop.out" >/dev/null 2>&1 && return 0
+        if [ -z "$holder" ] || ! kill -0 "$holder" 2>/dev/null; then
+            "$wine64" "$poke" desktop </dev/null >"$work/desktop.out" 2>>"$work/desktop.log" &
+            holder=$!
+        fi
+        return 1
+    }
+    wait_for $((3 * WAIT_SECONDS)) desktop_ready ||
+        fail "wine's desktop process did not come up on $1: $(cat "$work/desktop.log")"
+}
+
 # The desktop's colour where the tests paint it: neither black, white nor grey, which the
 # figure is made of.
 desktop_colour='#2050d0'
@@ -300,17 +317,7 @@ start_two_monitors() {
         [ "$(count_not_colour screen "$desktop_colour")" = 0 ]
     }
     wait_for "$WAIT_SECONDS" painted || fail "the desktop was not painted in $WAIT_SECONDS s"
-    local holder=
-    desktop_ready() {
-        grep '^ready' "$work/desktop.out" >/dev/null 2>&1 && return 0
-        if [ -z "$holder" ] || ! kill -0 "$holder" 2>/dev/null; then
-            "$wine64" "$poke" desktop </dev/null >"$work/desktop.out" 2>>"$work/desktop.log" &
-            holder=$!
-        fi
-        return 1
-    }
-    wait_for $((3 * WAIT_SECONDS)) desktop_ready ||
-        fail "wine's desktop process did not come up on Xephyr: $(cat "$work/desktop.log")"
+    hold_desktop Xephyr
     local monitors
     monitors=$(poke monitors) || fail "poke.exe monitors failed"
     [ "$monitors" = "$(printf '0 0 1280 1024 primary\n1280 0 3200 1080')" ] ||
@@ -676,6 +683,39 @@ saver-settings)
     read -r dw dh < <(xdotool getwindowgeometry "$(dialog_id)" | awk '/Geometry/ {print $2}' | tr 'x' ' ')
     xdotool mousemove --window "$(dialog_id)" $((dw - 56)) $((dh - 30)) click 1
     expect_exit 0 "/c:HWND and Cancel"
+    ;;
+saver-dialog-layout)
+    # At 100%, 150% and 200% (96, 144 and 192 DPI) every control of the settings dialog holds its
+    # text, measured with GetTextExtentPoint32W in the dialog's font by poke.exe dialog-layout,
+    # inside the client area and clear of the others. Wine 8 takes the DPI from LogPixels under HKCU\Control Panel\Desktop when a process
+    # starts; on a copy of the prefix, so that the other cases keep 96.
+    start_x
+    own_copy_of_prefix
+    previous_height=
+    for dpi in 96 144 192; do
+        "$wine64" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
+            >/dev/null 2>&1 || fail "cannot set LogPixels"
+        # A new wine server, and with it a desktop process, that start at this DPI.
+        "$wineserver" -k 2>/dev/null; "$wineserver" -w 2>/dev/null
+        hold_desktop "the shared display"
+        "$wine64" "$program" /c >"$work/out.log" 2>"$work/err.log" &
+        app_pid=$!
+        dialog_shown() { xdotool search --name '^Tessarine settings$' >/dev/null 2>&1; }
+        wait_for $((2 * WAIT_SECONDS)) dialog_shown || fail "$dpi DPI: no settings dialog"
+        poke dialog-layout >"$work/layout" || fail "$dpi DPI: poke.exe dialog-layout failed"
+        sed "s/^/$dpi DPI: /" "$work/layout"
+        read -r _ seen _ height _ < <(sed -n 's/[(,]//g; 1p' "$work/layout")
+        [ "$seen" = "$dpi" ] || fail "wine runs at $seen DPI, not $dpi"
+        # The font grows with the DPI: the message font's height is in the first line.
+        [ -z "$previous_height" ] || [ "${height#-}" -gt "${previous_height#-}" ] ||
+            fail "$dpi DPI: the font's height $height is not above $previous_height"
+        previous_height=$height
+        [ "$(tail -n1 "$work/layout")" = ok ] ||
+            fail "$dpi DPI: $(grep -v '^control\|^dpi' "$work/layout" | tr '\n' ';')"
+        kill "$app_pid" 2>/dev/null
+        wait "$app_pid" 2>/dev/null
+        app_pid=
+    done
     ;;
 installer)
     # The release's installer (the program argument) in a copy of the fresh prefix: /S installs
