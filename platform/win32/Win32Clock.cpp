@@ -73,14 +73,20 @@ void WaitForEvents(int ms)
     }
     // Returns for anything in the queue, including input that an earlier peek saw but left.
     // Or for a screen saver's companion process to end.
-    DWORD companions = 0;
-    const HANDLE* handles = CompanionHandles(companions);
+    // Or for the process of the window the program's is a child of to end.
+    DWORD count = 0;
+    const HANDLE* companions = CompanionHandles(count);
+    HANDLE handles[MAXIMUM_WAIT_OBJECTS];
+    std::copy(companions, companions + std::min<DWORD>(count, MAXIMUM_WAIT_OBJECTS - 1), handles);
+    count = std::min<DWORD>(count, MAXIMUM_WAIT_OBJECTS - 1);
+    if (Win.ParentProcess)
+        handles[count++] = Win.ParentProcess;
     // Waiting for nothing but a message (nothing is seen): the system timer goes back to its
     // usual period meanwhile, as the fine one keeps the whole system waking more often.
     const bool coarse = timeout == INFINITE && Win.TimerPeriod;
     if (coarse)
         StopClock();
-    MsgWaitForMultipleObjectsEx(companions, handles, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    MsgWaitForMultipleObjectsEx(count, handles, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     if (coarse)
         StartClock();
 }

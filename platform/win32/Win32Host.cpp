@@ -124,6 +124,12 @@ void CreateWindow(TForm& form)
     Win.Window = window;
     Win.Form = &form;
     Win.Parent = p.Parent;
+    if (p.Parent) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(p.Parent, &owner);
+        if (owner && owner != GetCurrentProcessId())
+            Win.ParentProcess = OpenProcess(SYNCHRONIZE, FALSE, owner);
+    }
     Win.Scaled = p.Scaled;
     WatchSeen(window);
 }

@@ -27,8 +27,11 @@ struct TWin32State {
     // Set while the backend destroys its own window, so WM_DESTROY is not taken for a close.
     bool Destroying;
     TForm* Form;
-    // The foreign window the program's window is a child of, or null.
+    // The foreign window the program's window is a child of, or null, and its process, waited on
+    // with the messages: killed, it takes its window and so ours with it without a message, and
+    // a program that waits for messages alone (nothing seen) would never hear of it.
     HWND Parent;
+    HANDLE ParentProcess;
     // The picture is shown scaled into the client area, not pixel for pixel.
     bool Scaled;
     // The clock as the scheduler last read it: the wait it asks for counts from there.

@@ -145,9 +145,15 @@ void DispatchEvents(TApplication& app)
     // The parent going away destroys the child, which hears of it with WM_DESTROY, but not
     // always: when the parent's process is killed, the child goes without a message. So the
     // parent is checked at every turn as well.
-    if (Win.Parent && Win.Form && !IsWindow(Win.Parent)) {
+    const bool ownerEnded =
+        Win.ParentProcess && WaitForSingleObject(Win.ParentProcess, 0) != WAIT_TIMEOUT;
+    if (Win.Parent && Win.Form && (ownerEnded || !IsWindow(Win.Parent))) {
         Win.Parent = nullptr;
         Win.Form->Dispatch(CloseEvent());
+    }
+    if (ownerEnded) {
+        CloseHandle(Win.ParentProcess);
+        Win.ParentProcess = nullptr;
     }
     if (Win.Form && CompanionEnded())
         Win.Form->Dispatch(CloseEvent());
