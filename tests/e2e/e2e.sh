@@ -788,9 +788,10 @@ memory-follows-size)
     }
     small=$(rss)
     xdotool windowsize "$window" 4096 3072
-    # Two screen-sized images (the window's, shared with the server, and the back buffer): 48 MiB
-    # each once drawn.
-    rss_until -gt $((small + 60000)) || fail "never grew for 4096x3072: $now kB (from $small kB)"
+    # Two screen-sized images (the window's, shared with the server, and the back buffer), 48 MiB
+    # each, of which only the pages written are resident: the back buffer is cleared every frame,
+    # the window's image only where the picture changed (the rest stays the zeros it came with).
+    rss_until -gt $((small + 45000)) || fail "never grew for 4096x3072: $now kB (from $small kB)"
     large=$now
     xdotool windowsize "$window" 800 600
     rss_until -lt $((small + 40000)) || fail "still $now kB at 800x600 (from $small kB, $large kB at 4096x3072)"
