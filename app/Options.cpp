@@ -133,6 +133,9 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, const char* 
         throw EArgumentException("--" + std::string(firstSetting->Name) +
                                  " is for the screen-saver modes (--root, --window-id, --window, "
                                  "--saver)");
+    for (const TSettingRow& row : SettingsTable)
+        if (row.SaverOnly && !saver && row.Get(result.Settings) != SettingDefault(row))
+            throw EArgumentException("--" + std::string(row.Name) + " is for --saver");
     // A screen saver in a daemon's window gets no input: the daemon owns the keyboard and the
     // mouse, and a window to try it out in behaves the same. --saver owns them, and ends on them.
     result.Host.IgnoreInput = modes > 0 && !saver;

@@ -28,6 +28,7 @@ const TSettingRow Rows[] = {
         "the spin a tick, in percent of the full 18 degrees: 1 (a slow\n"
         "drift, a turn in 20 seconds) to 100 (the default, five turns a\n"
         "second)",
+        false,
         L"Speed",
         L"Speed, in percent of the full spin (1 to 100):",
         L"1 is a slow drift, 100 five turns a second.",
@@ -41,6 +42,7 @@ const TSettingRow Rows[] = {
         true, nullptr,
         "with --saver, a figure on the primary monitor only,\n"
         "the other monitors black",
+        true,
         L"PrimaryOnly",
         L"A figure on the primary monitor only (the others black)",
         nullptr,

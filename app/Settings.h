@@ -46,6 +46,9 @@ struct TSettingRow {
     bool CommandLine;
     const char* ValueName;
     const char* Help;
+    // Means something under --saver alone (a setting of the monitors it covers), and is refused
+    // with the other modes rather than silently doing nothing.
+    bool SaverOnly;
     // The Windows registry value (a DWORD) under the screen saver's key.
     const wchar_t* RegistryValue;
     // The Windows settings dialog: the control's label, and a second line under it (or null).

@@ -101,6 +101,9 @@ TEST(Settings, OptionsOfTheScreenSaverModesOnly)
         {{"--x11", "-x11", "--window"}, "--x11 is given twice"},
         {{"--help", "-h"}, "--help is given twice"},
         {{"--window=1"}, "--window takes no value"},
+        // A setting of the monitors --saver covers means nothing elsewhere.
+        {{"--window", "--primary-only"}, "--primary-only is for --saver"},
+        {{"--root", "--primary-only"}, "--primary-only is for --saver"},
         {{"--root", "--x11=yes"}, "--x11 takes no value"},
     };
     for (const auto& c : refused) {
