@@ -14,6 +14,18 @@ uint64_t Milliseconds() { return SDL_GetTicks64(); }
 
 namespace {
 
+volatile sig_atomic_t EndAsked = 0;
+// SDL's own handlers of SIGINT and SIGTERM, which ours call on.
+struct sigaction SdlInt {}, SdlTerm {};
+
+void Noted(int sig)
+{
+    EndAsked = 1;
+    const struct sigaction& sdl = sig == SIGINT ? SdlInt : SdlTerm;
+    if (sdl.sa_handler != SIG_DFL && sdl.sa_handler != SIG_IGN)
+        sdl.sa_handler(sig);
+}
+
 // Holds the signals that ask the program to end from the last look at SDL's queue to the wait:
 // SDL's handler only queues a quit event, and one queued in between would wait for the next
 // event on the connection (for good, while nothing is seen and the wait has no timeout). The
@@ -38,6 +50,22 @@ private:
 
 }  // namespace
 
+void TakeEndSignals()
+{
+    for (int sig : {SIGINT, SIGTERM}) {
+        struct sigaction& sdl = sig == SIGINT ? SdlInt : SdlTerm;
+        sigaction(sig, nullptr, &sdl);
+        // A signal the program was started with ignored, or one SDL left alone, stays so.
+        if (sdl.sa_handler == SIG_DFL || sdl.sa_handler == SIG_IGN || (sdl.sa_flags & SA_SIGINFO))
+            continue;
+        struct sigaction mine = sdl;
+        mine.sa_handler = Noted;
+        sigaction(sig, &mine, nullptr);
+    }
+}
+
+void ForgetEndSignal() { EndAsked = 0; }
+
 void WaitForEvents(int ms)
 {
     // On X11 one poll on the connection: SDL's own wait reads the connection three times over,
@@ -49,7 +77,8 @@ void WaitForEvents(int ms)
     const int x11Ms = ms < 0 ? X11Seen::RecheckMs() : ms;
     {
         const THeldEndSignals held;
-        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+        // A signal noted and not yet read as SDL's quit: the next turn reads it.
+        if (EndAsked || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
             return;
         const SdlX11::TWaitResult r = SdlX11::WaitForInput(x11Ms, held.DuringWait());
         if (r.Waited) {

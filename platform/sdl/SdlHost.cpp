@@ -91,6 +91,7 @@ void Initialize(const THostBehaviour& behaviour)
                               SDL_GetError() + "). Set DISPLAY or run it on a desktop.");
     // SDL's signal handlers are in place (SIGINT and SIGTERM become quit events): a signal that
     // came during the start is let through now, and closes the program on its first turn.
+    TakeEndSignals();
     ReleaseEndSignals();
     // SDL_VIDEODRIVER may name a driver that draws into memory only: the program would run
     // where nobody can see it or end it.

@@ -63,6 +63,12 @@ void DispatchEvents(TApplication& app);
 
 uint64_t Milliseconds();
 void WaitForEvents(int ms);
+// SDL's handlers of SIGINT and SIGTERM only mark a quit for its next look at the window system,
+// which a wait does not make: these note the signal for the wait as well. TakeEndSignals runs
+// once SDL's handlers are in place; DispatchEvents calls ForgetEndSignal before it reads SDL's
+// events, which then hold the quit.
+void TakeEndSignals();
+void ForgetEndSignal();
 
 void ShowMessage(const std::string& text);
 

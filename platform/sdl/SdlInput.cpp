@@ -118,6 +118,8 @@ void DispatchEvents(TApplication& app)
     Sdl.DisplayQuiet = Sdl.OwnQuiet = false;
     if (readSdl) {
         Sdl.QuietTurns = 0;
+        // SDL's reading turns a signal it marked into its quit event.
+        ForgetEndSignal();
         SDL_Event e;
         while (!app.Terminated() && SDL_PollEvent(&e))
             HandleEvent(e);

@@ -22,7 +22,11 @@ sigterm_stream() {
         launch "$@"
         wait_until term_in_hand || fail "the program never took SIGTERM in hand"
         [ "$delay" = 0 ] || sleep "0.$(printf %03d "$delay")"
-        while kill -TERM "$app_pid" 2>/dev/null; do :; done
+        local end=$(($(now_ms) + ${WAIT_SECONDS:-60} * 1000))
+        while kill -TERM "$app_pid" 2>/dev/null; do
+            [ "$(now_ms)" -lt "$end" ] ||
+                fail "SIGTERM from $delay ms into the start on: still running after ${WAIT_SECONDS:-60} s"
+        done
         wait "$app_pid"
         code=$?
         app_pid=
