@@ -27,6 +27,7 @@ fail() { echo "FAIL [$case_name]: $*" >&2; exit 1; }
 . "$(dirname "$0")/../support/waits.sh"
 . "$(dirname "$0")/../support/screen.sh"
 . "$(dirname "$0")/../support/signals.sh"
+. "$(dirname "$0")/../support/memory.sh"
 
 # Waits for an X server started with -displayfd to write its display number into $1 (its log is
 # $2, named $3 in the failure), and makes DISPLAY that display.
@@ -811,17 +812,6 @@ memory-follows-size-window-id)
     # The program has made the shared image for a window of WxH (the server's list of segments
     # names their creator).
     image_of() { awk -v pid="$app_pid" -v bytes=$(($1 * $2 * 4)) '$4 == bytes && $5 == pid {f = 1} END {exit !f}' /proc/sysvipc/shm; }
-    settled_rss() {
-        local a b
-        a=$(rss)
-        while :; do
-            sleep 1
-            b=$(rss)
-            [ $((a - b)) -lt 100 ] && [ $((b - a)) -lt 100 ] && break
-            a=$b
-        done
-        echo "$b"
-    }
     start_helper 1024x768+0+0
     launch --window-id "$helper_window"
     wait_until image_of 1024 768 || fail "no image for 1024x768: $(cat "$work/err.log")"

@@ -43,6 +43,7 @@ fail() {
 # The waits for a program that sleeps (asleep, awake); the rest is this script's own.
 . "$(dirname "$0")/../support/waits.sh"
 . "$(dirname "$0")/../support/signals.sh"
+. "$(dirname "$0")/../support/memory.sh"
 
 for tool in sway grim wtype swaymsg convert compare weston; do
     command -v "$tool" >/dev/null || fail "needs $tool (scripts/bootstrap.sh test)"
@@ -496,18 +497,6 @@ memory-follows-size)
             sleep 0.1
         done
         return 1
-    }
-    # Settled: the same resident size (within 100 kB) twice, a second apart.
-    settled_rss() {
-        local a b
-        a=$(rss)
-        while :; do
-            sleep 1
-            b=$(rss)
-            [ $((a - b)) -lt 100 ] && [ $((b - a)) -lt 100 ] && break
-            a=$b
-        done
-        echo "$b"
     }
     WAYLAND_DEBUG=client launch
     wait_for_figure
