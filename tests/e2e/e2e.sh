@@ -799,7 +799,10 @@ memory-follows-size)
     xdotool windowsize "$window" 20000 20000
     sleep 1
     kill -0 "$app_pid" 2>/dev/null || fail "it ended at 20000x20000: $(cat "$work/err.log")"
-    rss_until -lt $((large + 40000)) || fail "$now kB at 20000x20000 (the screen's most is $large kB)"
+    # The screen's most is its two images whole, however much of them the reading above caught
+    # resident; a window's worth at 20000x20000 would be 1.6 GB each.
+    most=$((small + 2 * 4096 * 3072 * 4 / 1024 + 8000))
+    rss_until -lt "$most" || fail "$now kB at 20000x20000 (the screen's most is $most kB; $large kB was read at 4096x3072)"
     xdotool windowsize "$window" 800 600
     rss_until -lt $((small + 40000)) || fail "still $now kB at 800x600 after 20000x20000"
     ;;
