@@ -5,7 +5,13 @@
 // test:
 //
 //   node tests/web/measure.mjs [SECONDS] [ENGINE...]      (after make web and make web-test-deps;
-//                                                          engines: chromium firefox webkit)
+//                                                          engines: chromium firefox webkit
+//                                                          webkit-nocompositing)
+//
+// webkit-nocompositing is WebKitGTK with its accelerated compositing switched off
+// (WEBKIT_DISABLE_COMPOSITING_MODE=1). Without a graphics card its compositor runs on software
+// GL, and redrawing the whole window there costs about 20 ms at 1920x1080 whatever changed in
+// it: this shows what the page itself costs, as a compositor on a graphics card would leave it.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 
@@ -42,10 +48,15 @@ function treeCpu(root) {
   return total;
 }
 
-for (const engine of engines) {
+for (const name of engines) {
+  const engine = name === 'webkit-nocompositing' ? 'webkit' : name;
   process.env.TESSARINE_ENGINE = engine;
+  if (name === 'webkit-nocompositing')
+    process.env.WEBKIT_DISABLE_COMPOSITING_MODE = '1';
+  else
+    delete process.env.WEBKIT_DISABLE_COMPOSITING_MODE;
   // The harness reads the engine when it is first imported: one import per engine.
-  const h = await import(`./harness.mjs?engine=${engine}`);
+  const h = await import(`./harness.mjs?engine=${name}`);
   const session = await h.start();
   const root = engine === 'webkit' ? session.browser.driverPid : session.browser.process().pid;
   try {
@@ -64,7 +75,7 @@ for (const engine of engines) {
       const elapsed = (Date.now() - t0) / 1000;
       const ticks = (await page.evaluate(() => window.tessarine.tickTimes())).slice(-(last.ticks - first.ticks));
       const presents = await page.evaluate(() => window.tessarine.presentTimes());
-      console.log(`${engine} ${last.width}x${last.height} (${view.width}x${view.height} at ratio ${view.ratio}): ` +
+      console.log(`${name} ${last.width}x${last.height} (${view.width}x${view.height} at ratio ${view.ratio}): ` +
         `${((last.ticks - first.ticks) / elapsed).toFixed(1)} ticks/s, ` +
         `${((last.presents - first.presents) / elapsed).toFixed(1)} presents/s, ` +
         `tick ${us(median(ticks))} (median of ${ticks.length}), present ${us(median(presents.slice(-ticks.length)))}, ` +
