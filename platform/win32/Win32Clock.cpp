@@ -3,6 +3,7 @@
 // its finest period (timeBeginPeriod, 1 ms) so a 10 ms timer ticks 100 times a second.
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "platform/win32/Win32Host.h"
 #include "platform/win32/Win32Companions.h"
@@ -74,11 +75,13 @@ void WaitForEvents(int ms)
     // Returns for anything in the queue, including input that an earlier peek saw but left.
     // Or for a screen saver's companion process to end.
     // Or for the process of the window the program's is a child of to end.
+    // The wait takes one handle fewer than MAXIMUM_WAIT_OBJECTS, the queue being the last.
+    HANDLE handles[MAXIMUM_WAIT_OBJECTS - 1];
+    const DWORD room = DWORD(std::size(handles)) - (Win.ParentProcess ? 1 : 0);
     DWORD count = 0;
     const HANDLE* companions = CompanionHandles(count);
-    HANDLE handles[MAXIMUM_WAIT_OBJECTS];
-    std::copy(companions, companions + std::min<DWORD>(count, MAXIMUM_WAIT_OBJECTS - 1), handles);
-    count = std::min<DWORD>(count, MAXIMUM_WAIT_OBJECTS - 1);
+    count = std::min(count, room);
+    std::copy_n(companions, count, handles);
     if (Win.ParentProcess)
         handles[count++] = Win.ParentProcess;
     // Waiting for nothing but a message (nothing is seen): the system timer goes back to its

@@ -777,16 +777,6 @@ memory-follows-size)
     start_app --window
     window=$(head -n1 "$work/window")
     wait_for_figure
-    rss() { awk '/^VmRSS/ {print $2}' "/proc/$app_pid/status"; }
-    # Waits up to ten seconds for the resident size to satisfy the test; says what it was.
-    rss_until() {
-        for _ in $(seq 100); do
-            now=$(rss)
-            [ "$now" "$@" ] && return 0
-            sleep 0.1
-        done
-        return 1
-    }
     small=$(rss)
     xdotool windowsize "$window" 4096 3072
     # Two screen-sized images (the window's, shared with the server, and the back buffer), 48 MiB
@@ -811,7 +801,6 @@ memory-follows-size-window-id)
     # follows the size down, to within a few MB of a fresh start at the last size (measured in
     # this run).
     start_x 4096x3072x24
-    rss() { awk '/^VmRSS/ {print $2}' "/proc/$app_pid/status"; }
     # The program has made the shared image for a window of WxH (the server's list of segments
     # names their creator).
     image_of() { awk -v pid="$app_pid" -v bytes=$(($1 * $2 * 4)) '$4 == bytes && $5 == pid {f = 1} END {exit !f}' /proc/sysvipc/shm; }
@@ -829,12 +818,7 @@ memory-follows-size-window-id)
         wait_until image_of "$w" "$h" || fail "no image for $size: $(cat "$work/err.log")"
         largest=$(rss)
     done
-    for _ in $(seq 100); do
-        now=$(rss)
-        [ "$now" -lt $((fresh + 6000)) ] && break
-        sleep 0.1
-    done
-    [ "$now" -lt $((fresh + 6000)) ] ||
+    rss_until -lt $((fresh + 6000)) ||
         fail "$now kB back at 1024x768 (a fresh start there: $fresh kB; $largest kB after the last change)"
     echo "resident: $fresh kB fresh at 1024x768, $now kB back at 1024x768"
     ;;

@@ -485,19 +485,9 @@ memory-follows-size)
     # The output goes through large and small modes: the program's resident memory follows the
     # size down, to within a few MB of a fresh start at the last size (measured in this run).
     start_sway
-    rss() { awk '/^VmRSS/ {print $2}' "/proc/$app_pid/status"; }
     # How many buffers of WxH the program has made (its protocol log says).
     buffers_of() { grep -c "create_buffer(new id wl_buffer@[0-9]*, 0, $1, $2," "$work/err.log"; }
     more_buffers_of() { [ "$(buffers_of "$1" "$2")" -gt "$3" ]; }
-    # Waits up to ten seconds for the resident size to fall below $1 kB; says what it was.
-    rss_below() {
-        for _ in $(seq 100); do
-            now=$(rss)
-            [ "$now" -lt "$1" ] && return 0
-            sleep 0.1
-        done
-        return 1
-    }
     WAYLAND_DEBUG=client launch
     wait_for_figure
     fresh=$(settled_rss)
@@ -512,7 +502,7 @@ memory-follows-size)
         wait_until more_buffers_of "$w" "$h" "$before" || fail "no buffer of $size was made"
         largest=$(rss)
     done
-    rss_below $((fresh + 6000)) ||
+    rss_until -lt $((fresh + 6000)) ||
         fail "$now kB back at 1024x768 (a fresh start there: $fresh kB; $largest kB after the last change)"
     echo "resident: $fresh kB fresh at 1024x768, $now kB back at 1024x768"
     ;;
